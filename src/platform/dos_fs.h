@@ -1,0 +1,161 @@
+#pragma once
+// DOS file and disk services over the drives of this host. Paths are DOS paths
+// ("C:\\UTIL\\X.TXT", "..\\A", "X.TXT"): case-insensitive, backslashes, at most
+// 64 characters, resolved against the current drive and directory, and never
+// reaching outside a mapped drive. Every call reports success as its result;
+// the DOS error code of the last failure is kept in last_error().
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace crv::platform {
+
+// DOS file attribute bits.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolume = 0x08;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+inline constexpr size_t kMaxDosPath = 64;
+
+// DOS error codes as the DOS calls return them.
+enum class DosError : uint8_t {
+  kNone = 0,
+  kInvalidFunction = 1,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInvalidDrive = 15,
+  kCurrentDirectory = 16,  // removing the current directory
+  kNotSameDevice = 17,
+  kNoMoreFiles = 18,
+  kWriteProtected = 19,
+  kNotReady = 21,
+  kGeneralFailure = 31,
+  kFileExists = 80,
+  kDiskFull = 0xF0,  // not a DOS code: a write that stored fewer bytes than asked
+};
+
+// The 43-byte disk transfer area of find first / find next. Bytes 0-20 are the
+// search state; from offset 21: attribute, time, date, size, 13-byte name.
+struct FindBlock {
+  static constexpr size_t kSize = 43;
+  static constexpr size_t kAttrOffset = 21;
+  static constexpr size_t kTimeOffset = 22;
+  static constexpr size_t kDateOffset = 24;
+  static constexpr size_t kSizeOffset = 26;
+  static constexpr size_t kNameOffset = 30;
+  static constexpr size_t kNameSize = 13;
+  std::array<uint8_t, kSize> bytes{};
+
+  uint8_t attr() const { return bytes[kAttrOffset]; }
+  uint16_t time() const { return static_cast<uint16_t>(bytes[kTimeOffset] | bytes[kTimeOffset + 1] << 8); }
+  uint16_t date() const { return static_cast<uint16_t>(bytes[kDateOffset] | bytes[kDateOffset + 1] << 8); }
+  uint32_t size() const {
+    return static_cast<uint32_t>(bytes[kSizeOffset]) | static_cast<uint32_t>(bytes[kSizeOffset + 1]) << 8 |
+           static_cast<uint32_t>(bytes[kSizeOffset + 2]) << 16 |
+           static_cast<uint32_t>(bytes[kSizeOffset + 3]) << 24;
+  }
+  // The NUL-terminated name ("README.TXT").
+  std::string name() const {
+    std::string s;
+    for (size_t i = kNameOffset; i < kNameOffset + kNameSize && bytes[i]; ++i)
+      s.push_back(static_cast<char>(bytes[i]));
+    return s;
+  }
+};
+
+enum class OpenMode : uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
+enum class SeekOrigin : uint8_t { kStart = 0, kCurrent = 1, kEnd = 2 };
+
+using FileHandle = uint16_t;
+
+// Free space as the DOS call reports it (16-bit cluster arithmetic).
+struct DiskFree {
+  uint16_t sectors_per_cluster = 0;
+  uint16_t available_clusters = 0;
+  uint16_t bytes_per_sector = 0;
+  uint16_t total_clusters = 0;
+};
+
+// Packed DOS date and time of a file.
+struct DosStamp {
+  uint16_t date = 0;  // (year-1980)<<9 | month<<5 | day
+  uint16_t time = 0;  // hour<<11 | minute<<5 | seconds/2
+  friend bool operator==(const DosStamp&, const DosStamp&) = default;
+};
+
+// A disk error that DOS raises as a critical error.
+enum class CriticalKind : uint8_t { kWriteProtected = 0, kNotReady = 2, kGeneralFailure = 0x0C };
+enum class CriticalAnswer : uint8_t { kIgnore = 0, kRetry = 1, kFail = 3 };
+struct CriticalError {
+  uint8_t drive = 0;  // 0 = A
+  bool writing = false;
+  CriticalKind kind = CriticalKind::kGeneralFailure;
+};
+using CriticalHandler = std::function<CriticalAnswer(const CriticalError&)>;
+
+class DosFs {
+ public:
+  virtual ~DosFs() = default;
+
+  virtual DosError last_error() const = 0;
+  // Installed at start-up; without one, critical errors fail.
+  virtual void set_critical_handler(CriticalHandler handler) = 0;
+
+  // Find first / next. `pattern` is a path whose last part may hold * and ?;
+  // `attr_mask` admits hidden, system and directory entries as DOS does.
+  virtual bool find_first(std::string_view pattern, uint8_t attr_mask, FindBlock& dta) = 0;
+  virtual bool find_next(FindBlock& dta) = 0;
+
+  virtual std::optional<FileHandle> open(std::string_view path, OpenMode mode) = 0;
+  // Create or truncate, with the given attributes.
+  virtual std::optional<FileHandle> create(std::string_view path, uint8_t attr) = 0;
+  // Bytes read (0 at end of file), or nothing on failure.
+  virtual std::optional<size_t> read(FileHandle h, std::span<uint8_t> buffer) = 0;
+  // Bytes written (fewer than asked on a full disk), or nothing on failure.
+  virtual std::optional<size_t> write(FileHandle h, std::span<const uint8_t> data) = 0;
+  // New position from the start of the file (64-bit on this host).
+  virtual std::optional<uint64_t> seek(FileHandle h, int64_t offset, SeekOrigin origin) = 0;
+  virtual bool close(FileHandle h) = 0;
+  virtual std::optional<DosStamp> get_stamp(FileHandle h) = 0;
+  // Applied to the file when it is closed, as DOS does.
+  virtual bool set_stamp(FileHandle h, DosStamp stamp) = 0;
+
+  virtual bool remove(std::string_view path) = 0;
+  virtual bool rename(std::string_view from, std::string_view to) = 0;
+  virtual std::optional<uint8_t> get_attributes(std::string_view path) = 0;
+  virtual bool set_attributes(std::string_view path, uint8_t attr) = 0;
+
+  virtual bool make_dir(std::string_view path) = 0;
+  virtual bool remove_dir(std::string_view path) = 0;
+  virtual bool change_dir(std::string_view path) = 0;
+
+  // 0 = A.
+  virtual uint8_t current_drive() const = 0;
+  // Selects a drive when it is mapped; returns the number of drive letters
+  // (the DOS "last drive" count).
+  virtual uint8_t select_drive(uint8_t drive) = 0;
+  virtual bool drive_exists(uint8_t drive) const = 0;
+  // The current directory of a drive (0 = default, 1 = A) without drive letter
+  // and leading backslash, upper case: "" for the root, "UTIL\\NEW".
+  virtual std::optional<std::string> current_dir(uint8_t drive) = 0;
+  // 0 = default drive, 1 = A.
+  virtual std::optional<DiskFree> free_space(uint8_t drive) = 0;
+};
+
+// The FCB-style parse of a name into its 11-character blank-padded form
+// ("*.*" -> "???????????", "A*" -> "A??????????", "LONGFILENAME.TXT" ->
+// "LONGFILETXT"). Pure; defined with the host drives.
+std::array<char, 11> parse_fcb_name(std::string_view name);
+
+}  // namespace crv::platform
