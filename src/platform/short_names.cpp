@@ -84,7 +84,8 @@ std::optional<std::string> plain_short_name(std::string_view host_name) {
   return name;
 }
 
-std::vector<ShortName> assign_short_names(std::vector<std::string> host_names) {
+std::vector<ShortName> assign_short_names(std::vector<std::string> host_names,
+                                          unsigned max_alias_number) {
   std::sort(host_names.begin(), host_names.end());
   host_names.erase(std::unique(host_names.begin(), host_names.end()), host_names.end());
 
@@ -94,14 +95,15 @@ std::vector<ShortName> assign_short_names(std::vector<std::string> host_names) {
     auto plain = plain_short_name(host_names[i]);
     if (plain && taken.insert(*plain).second) dos[i] = std::move(*plain);
   }
-  // Next number to try per base and extension, so that a directory of many
-  // similar names is named in one pass.
+  // Next number to try per alias stem: names that share the first six
+  // characters of their base and their extension try the same aliases, so a
+  // directory of many similar names is named in one pass.
   std::map<std::pair<std::string, std::string>, unsigned> next_number;
   for (size_t i = 0; i < host_names.size(); ++i) {
     if (dos[i]) continue;
     AliasParts parts = alias_parts(host_names[i]);
-    unsigned& n = next_number.try_emplace({parts.base, parts.ext}, 1).first->second;
-    for (; n <= kMaxAliasNumber; ++n) {
+    unsigned& n = next_number.try_emplace({parts.base.substr(0, kNameChars - 2), parts.ext}, 1).first->second;
+    for (; n <= max_alias_number; ++n) {
       std::string alias = make_alias(parts, n);
       if (taken.insert(alias).second) {
         dos[i] = std::move(alias);

@@ -28,7 +28,8 @@ inline constexpr unsigned kMaxAliasNumber = 999999;
 // names are claimed first (the first in byte order wins when two differ only
 // in case); every other name gets the lowest free alias number for its base,
 // in the same order. Names that find no alias are left out of the result.
-std::vector<ShortName> assign_short_names(std::vector<std::string> host_names);
+std::vector<ShortName> assign_short_names(std::vector<std::string> host_names,
+                                          unsigned max_alias_number = kMaxAliasNumber);
 
 // The host name for a file or directory created under an 8.3 name: the name
 // in lower case, converted to UTF-8.
