@@ -35,6 +35,8 @@ struct HostDosFs::Located {
   bool directory = false;
   bool writable = false;  // the owner may write
   bool link = false;
+  int64_t mtime = 0;  // seconds
+  uint64_t size = 0;
 };
 
 struct HostDosFs::Search {
@@ -227,10 +229,16 @@ std::optional<HostDosFs::Located> HostDosFs::locate_in(uint8_t drive, const std:
     fail_dos(not_found);
     return std::nullopt;
   }
+  return examine(drive, dir, e->host, not_found);
+}
+
+std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::string& dir,
+                                                     const std::string& host_name,
+                                                     DosError not_found) {
   Located loc;
   loc.parent = dir;
-  loc.host_name = e->host;
-  loc.entry = join(dir, e->host);
+  loc.host_name = host_name;
+  loc.entry = join(dir, host_name);
   loc.target = loc.entry;
   struct stat st{};
   int err = attempt(drive, false, [&] {
@@ -257,6 +265,8 @@ std::optional<HostDosFs::Located> HostDosFs::locate_in(uint8_t drive, const std:
   }
   loc.directory = S_ISDIR(st.st_mode);
   loc.writable = (st.st_mode & S_IWUSR) != 0;
+  loc.mtime = mtime_of(st);
+  loc.size = static_cast<uint64_t>(st.st_size);
   return loc;
 }
 
@@ -336,13 +346,12 @@ std::optional<HostDosFs::EntryInfo> HostDosFs::describe(const Search& search, si
   }
   // An entry that went away since find first is passed over without a trace.
   const DosError kept = last_error_;
-  auto loc = locate_in(search.drive, search.dir, c.dos, DosError::kNoMoreFiles);
+  auto loc = examine(search.drive, search.dir, c.host, DosError::kNoMoreFiles);
   last_error_ = kept;
-  if (!loc || stat(loc->target.c_str(), &st) != 0) return std::nullopt;
+  if (!loc) return std::nullopt;
   info.attr = attributes_of(loc->target, loc->directory, loc->writable, loc->host_name);
-  info.stamp = dos_stamp_from_unix(mtime_of(st));
-  if (!loc->directory)
-    info.size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), 0xFFFFFFFFu));
+  info.stamp = dos_stamp_from_unix(loc->mtime);
+  if (!loc->directory) info.size = static_cast<uint32_t>(std::min<uint64_t>(loc->size, 0xFFFFFFFFu));
   info.name = c.dos;
   return info;
 }

@@ -92,6 +92,9 @@ class HostDosFs final : public DosFs {
   // `not_found` when absent) when it does not exist or leads off the drive.
   std::optional<Located> locate_in(uint8_t drive, const std::string& dir, const std::string& dos_name,
                                    DosError not_found);
+  // The entry of a host name in a host directory, checked as above.
+  std::optional<Located> examine(uint8_t drive, const std::string& dir, const std::string& host_name,
+                                 DosError not_found);
   std::optional<Located> locate(const DosPath& path, DosError not_found);
   const HostListing* listing(uint8_t drive, const std::string& dir);
 
