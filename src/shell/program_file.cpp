@@ -66,26 +66,28 @@ ProgramFileStatus install_program_file(platform::HostFiles& files, std::string_v
   std::optional<size_t> image_at;
   if (image) image_at = find_settings_block(*image);
 
+  // What the program file holds afterwards, and where its block is.
+  const std::vector<uint8_t>* result = existing_at ? &*existing : nullptr;
+  std::optional<size_t> result_at = existing_at;
   if (image_at) {
     if (existing_at) {
       // Carry the saved block into this build's image.
       std::copy_n(existing->begin() + static_cast<std::ptrdiff_t>(*existing_at), kSettingsBlockSize,
                   image->begin() + static_cast<std::ptrdiff_t>(*image_at));
-      if (*image == *existing)
-        status.action = ProgramFileAction::kKept;
-      else
-        status.action = files.replace_file(program_path, *image, true) ? ProgramFileAction::kRefreshed
-                                                                        : ProgramFileAction::kFailed;
-    } else {
-      bool ok = files.replace_file(program_path, *image, true);
-      status.action = !ok        ? ProgramFileAction::kFailed
-                      : existing ? ProgramFileAction::kReplaced
-                                 : ProgramFileAction::kCopied;
+    }
+    if (existing_at && *image == *existing) {
+      status.action = ProgramFileAction::kKept;
+    } else if (files.replace_file(program_path, *image, true)) {
+      status.action = !existing ? ProgramFileAction::kCopied
+                      : existing_at ? ProgramFileAction::kRefreshed
+                                    : ProgramFileAction::kReplaced;
+      result = &*image;
+      result_at = image_at;
     }
   }
 
-  if (auto block = read_program_block(files, program_path)) {
-    status.block = *block;
+  if (result) {
+    status.block = decode_settings_block(std::span<const uint8_t>(*result).subspan(*result_at, kSettingsBlockSize));
     status.block_from_file = true;
   } else {
     status.block = built_in_settings_block();
