@@ -35,6 +35,11 @@ struct HostOptions {
   std::array<std::optional<std::string>, kPortCount> com;
   std::array<std::optional<std::string>, kPortCount> lpt;
   std::optional<uint32_t> memory_kb;
+  // --memory as the 16-byte paragraphs the memory services report.
+  std::optional<uint32_t> memory_paragraphs() const {
+    if (!memory_kb) return std::nullopt;
+    return *memory_kb * 64;
+  }
   // Every argument that is not a host option, joined by blanks.
   std::string dos_tail;
 };

@@ -46,6 +46,8 @@ TEST(HostOptions, ValuesInBothForms) {
   EXPECT_FALSE(o.com[0]);
   EXPECT_EQ(o.lpt[3], "cable:lab:B");
   EXPECT_EQ(o.memory_kb, 512u);
+  EXPECT_EQ(o.memory_paragraphs(), 512u * 64);
+  EXPECT_EQ(HostOptions{}.memory_paragraphs(), std::nullopt);
   EXPECT_EQ(r.exit_code(), 0);
 }
 
