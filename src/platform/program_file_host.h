@@ -36,7 +36,8 @@ class PosixHostFiles final : public HostFiles {
   std::optional<std::string> canonical(std::string_view path) const override;
   bool make_directories(std::string_view path) override;
   std::optional<std::vector<uint8_t>> read_file(std::string_view path) const override;
-  bool replace_file(std::string_view path, const std::vector<uint8_t>& bytes, bool executable) override;
+  bool replace_file(std::string_view path, const std::vector<uint8_t>& bytes,
+                    bool executable) override;
   std::optional<std::string> self_executable() const override;
   std::optional<std::string> get_env(std::string_view name) const override;
 };

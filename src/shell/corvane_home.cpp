@@ -69,7 +69,8 @@ std::optional<std::string> choose_home_dir(const std::optional<std::string>& hom
   return std::nullopt;
 }
 
-std::vector<DriveOption> mapped_drives(const HostOptions& options, const std::optional<std::string>& user_home) {
+std::vector<DriveOption> mapped_drives(const HostOptions& options,
+                                       const std::optional<std::string>& user_home) {
   std::vector<DriveOption> drives = options.drives;
   bool has_c = false;
   for (const DriveOption& d : drives) has_c = has_c || d.letter == 'C';
@@ -77,8 +78,8 @@ std::vector<DriveOption> mapped_drives(const HostOptions& options, const std::op
   return drives;
 }
 
-std::optional<HomePlacement> place_home(std::string_view home_host_dir, std::span<const DriveOption> drives,
-                                        char letter) {
+std::optional<HomePlacement> place_home(std::string_view home_host_dir,
+                                        std::span<const DriveOption> drives, char letter) {
   HomePlacement p;
   p.host_dir = std::string(home_host_dir);
   // The drive whose root is nearest to the home gives the shortest DOS path.

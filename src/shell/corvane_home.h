@@ -26,10 +26,11 @@ std::optional<std::string> choose_home_dir(const std::optional<std::string>& hom
 
 // The drives the options map, plus C: as the user's home directory when no
 // --drive names C.
-std::vector<DriveOption> mapped_drives(const HostOptions& options, const std::optional<std::string>& user_home);
+std::vector<DriveOption> mapped_drives(const HostOptions& options,
+                                       const std::optional<std::string>& user_home);
 
 struct HomePlacement {
-  std::string host_dir;                 // canonical host path of the home
+  std::string host_dir;                  // canonical host path of the home
   std::optional<DriveOption> own_drive;  // a drive the DOS drives must add for it
   std::string dos_dir;                   // "Z:\\" or "C:\\WORK\\CRVHOME\\"
   std::string program_dos_path;          // dos_dir + "CRV.EXE"
@@ -41,8 +42,8 @@ struct HomePlacement {
 // path names it plainly) and the program file's DOS path fits in 64
 // characters; otherwise it gets the drive `letter`. Nothing when that letter
 // is already taken by another directory.
-std::optional<HomePlacement> place_home(std::string_view home_host_dir, std::span<const DriveOption> drives,
-                                        char letter);
+std::optional<HomePlacement> place_home(std::string_view home_host_dir,
+                                        std::span<const DriveOption> drives, char letter);
 
 // True for a valid DOS 8.3 name (letters of either case).
 bool is_plain_83_name(std::string_view name);

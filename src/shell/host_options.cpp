@@ -9,14 +9,17 @@ enum class OptionId : uint8_t { kHelp, kVersion, kHome, kHomeDrive, kDrive, kCom
 
 struct OptionSpec {
   OptionId id;
-  std::string_view name;  // without the leading "--"
+  std::string_view name;        // without the leading "--"
   std::string_view value_name;  // empty: a flag without a value
   std::string_view help;
 };
 
 constexpr OptionSpec kOptionTable[] = {
     {.id = OptionId::kHelp, .name = "help", .value_name = "", .help = "show this help and exit"},
-    {.id = OptionId::kVersion, .name = "version", .value_name = "", .help = "show the version and build and exit"},
+    {.id = OptionId::kVersion,
+     .name = "version",
+     .value_name = "",
+     .help = "show the version and build and exit"},
     {.id = OptionId::kHome,
      .name = "home",
      .value_name = "DIR",
@@ -83,7 +86,8 @@ std::optional<std::pair<int, std::string>> port_value(std::string_view v) {
 }
 
 // Applies one option; an error message, or nothing when accepted.
-std::optional<std::string> apply(const OptionSpec& o, std::string_view value, HostOptionsResult& r) {
+std::optional<std::string> apply(const OptionSpec& o, std::string_view value,
+                                 HostOptionsResult& r) {
   HostOptions& opt = r.options;
   const std::string shown = "--" + std::string(o.name) + " '" + std::string(value) + "'";
   switch (o.id) {
@@ -106,7 +110,8 @@ std::optional<std::string> apply(const OptionSpec& o, std::string_view value, Ho
     case OptionId::kDrive: {
       size_t eq = value.find('=');
       auto letter = eq == std::string_view::npos ? std::nullopt : drive_letter(value.substr(0, eq));
-      if (!letter || eq + 1 >= value.size()) return "bad drive mapping " + shown + " (expected X=DIR)";
+      if (!letter || eq + 1 >= value.size())
+        return "bad drive mapping " + shown + " (expected X=DIR)";
       for (const DriveOption& d : opt.drives)
         if (d.letter == *letter) return "drive " + std::string(1, *letter) + ": is mapped twice";
       opt.drives.push_back({*letter, std::string(value.substr(eq + 1))});
@@ -118,7 +123,8 @@ std::optional<std::string> apply(const OptionSpec& o, std::string_view value, Ho
       if (!port) return "bad port " + shown + " (expected N=DEV with N 1-4)";
       auto& table = o.id == OptionId::kCom ? opt.com : opt.lpt;
       if (table[static_cast<size_t>(port->first)])
-        return "--" + std::string(o.name) + " " + std::to_string(port->first + 1) + " is given twice";
+        return "--" + std::string(o.name) + " " + std::to_string(port->first + 1) +
+               " is given twice";
       table[static_cast<size_t>(port->first)] = port->second;
       return std::nullopt;
     }
@@ -164,7 +170,8 @@ HostOptionsResult parse_host_options(std::span<const std::string_view> args) {
     } else if (i + 1 < args.size()) {
       value = args[++i];
     } else {
-      return fail("option '--" + std::string(o->name) + "' needs a value " + std::string(o->value_name));
+      return fail("option '--" + std::string(o->name) + "' needs a value " +
+                  std::string(o->value_name));
     }
     if (auto err = apply(*o, value, r)) return fail(*err);
   }
@@ -177,13 +184,15 @@ std::optional<std::string> check_host_directories(const HostOptions& options,
                                                   const platform::HostFiles& files) {
   for (const DriveOption& d : options.drives)
     if (!files.is_directory(d.dir))
-      return usage_error("drive " + std::string(1, d.letter) + ": directory '" + d.dir + "' does not exist");
+      return usage_error("drive " + std::string(1, d.letter) + ": directory '" + d.dir +
+                         "' does not exist");
   if (options.home && files.canonical(*options.home) && !files.is_directory(*options.home))
     return usage_error("--home '" + *options.home + "' is not a directory");
   return std::nullopt;
 }
 
-HostOptionsResult read_host_options(int argc, const char* const* argv, const platform::HostFiles& files) {
+HostOptionsResult read_host_options(int argc, const char* const* argv,
+                                    const platform::HostFiles& files) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   HostOptionsResult r = parse_host_options(args);
@@ -207,18 +216,20 @@ std::string help_text() {
   for (const OptionSpec& o : kOptionTable) {
     std::string head = "  --" + std::string(o.name);
     if (!o.value_name.empty()) head += " " + std::string(o.value_name);
-    if (head.size() < 20) head.resize(20, ' ');
-    else head += "\n" + std::string(20, ' ');
+    if (head.size() < 20)
+      head.resize(20, ' ');
+    else
+      head += "\n" + std::string(20, ' ');
     std::string body;
-    for (char c : o.help) body += c == '\n' ? std::string("\n") + std::string(20, ' ') : std::string(1, c);
+    for (char c : o.help)
+      body += c == '\n' ? std::string("\n") + std::string(20, ' ') : std::string(1, c);
     t += head + body + "\n";
   }
-  t +=
-      "\nThe Corvane home holds the program file CRV.EXE (a copy of this executable\n"
-      "that keeps the saved Options settings), batch files and the report CRV.RPT.\n"
-      "It appears as drive Z: (or --home-drive) unless it lies under a mapped drive.\n"
-      "Exit status: 0 Quit, 1 batch file not found, 2 not a batch file, 3 not\n"
-      "enough memory, 64 bad host option.\n";
+  t += "\nThe Corvane home holds the program file CRV.EXE (a copy of this executable\n"
+       "that keeps the saved Options settings), batch files and the report CRV.RPT.\n"
+       "It appears as drive Z: (or --home-drive) unless it lies under a mapped drive.\n"
+       "Exit status: 0 Quit, 1 batch file not found, 2 not a batch file, 3 not\n"
+       "enough memory, 64 bad host option.\n";
   return t;
 }
 

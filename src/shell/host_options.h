@@ -29,7 +29,7 @@ struct DriveOption {
 
 struct HostOptions {
   std::optional<std::string> home;
-  std::optional<char> home_drive;  // upper case
+  std::optional<char> home_drive;   // upper case
   std::vector<DriveOption> drives;  // in the order given
   // COM1-COM4 and LPT1-LPT4: a device path or an emulated cable "cable:NAME:A".
   std::array<std::optional<std::string>, kPortCount> com;
@@ -68,7 +68,8 @@ std::optional<std::string> check_host_directories(const HostOptions& options,
                                                   const platform::HostFiles& files);
 
 // parse_host_options and, when it says run, check_host_directories.
-HostOptionsResult read_host_options(int argc, const char* const* argv, const platform::HostFiles& files);
+HostOptionsResult read_host_options(int argc, const char* const* argv,
+                                    const platform::HostFiles& files);
 
 std::string help_text();
 std::string version_text();

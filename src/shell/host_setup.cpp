@@ -28,7 +28,8 @@ HostSetup setup_host(int argc, const char* const* argv, platform::HostFiles& fil
   auto self = files.self_executable();
   s.program_file = install_program_file(files, self.value_or(""), program);
   if (s.program_file.action == ProgramFileAction::kFailed)
-    s.err_text += "crv: warning: cannot install " + program + "; Options settings cannot be saved\n";
+    s.err_text +=
+        "crv: warning: cannot install " + program + "; Options settings cannot be saved\n";
   return s;
 }
 

@@ -33,7 +33,8 @@ std::span<const uint8_t> settings_marker() {
 }
 
 SettingsBlock built_in_settings_block() {
-  return decode_settings_block(std::span<const uint8_t>(crv_settings_area + kSettingsMarkerSize, kSettingsBlockSize));
+  return decode_settings_block(
+      std::span<const uint8_t>(crv_settings_area + kSettingsMarkerSize, kSettingsBlockSize));
 }
 
 std::optional<size_t> find_settings_block(std::span<const uint8_t> file) {
@@ -47,7 +48,8 @@ std::optional<size_t> find_settings_block(std::span<const uint8_t> file) {
   return at;
 }
 
-std::optional<SettingsBlock> read_program_block(const platform::HostFiles& files, std::string_view path) {
+std::optional<SettingsBlock> read_program_block(const platform::HostFiles& files,
+                                                std::string_view path) {
   auto bytes = files.read_file(path);
   if (!bytes) return std::nullopt;
   auto at = find_settings_block(*bytes);
@@ -78,7 +80,7 @@ ProgramFileStatus install_program_file(platform::HostFiles& files, std::string_v
     if (existing_at && *image == *existing) {
       status.action = ProgramFileAction::kKept;
     } else if (files.replace_file(program_path, *image, true)) {
-      status.action = !existing ? ProgramFileAction::kCopied
+      status.action = !existing     ? ProgramFileAction::kCopied
                       : existing_at ? ProgramFileAction::kRefreshed
                                     : ProgramFileAction::kReplaced;
       result = &*image;
@@ -87,7 +89,8 @@ ProgramFileStatus install_program_file(platform::HostFiles& files, std::string_v
   }
 
   if (result) {
-    status.block = decode_settings_block(std::span<const uint8_t>(*result).subspan(*result_at, kSettingsBlockSize));
+    status.block = decode_settings_block(
+        std::span<const uint8_t>(*result).subspan(*result_at, kSettingsBlockSize));
     status.block_from_file = true;
   } else {
     status.block = built_in_settings_block();

@@ -51,7 +51,8 @@ SettingsBlock built_in_settings_block();
 std::optional<size_t> find_settings_block(std::span<const uint8_t> file);
 
 // The settings block of the program file at a host path, when it is one.
-std::optional<SettingsBlock> read_program_block(const platform::HostFiles& files, std::string_view path);
+std::optional<SettingsBlock> read_program_block(const platform::HostFiles& files,
+                                                std::string_view path);
 
 enum class ProgramFileAction : uint8_t {
   kKept,       // already a copy of the running build

@@ -21,7 +21,8 @@ std::string upper(std::string_view s) {
 // The NUL-terminated string at `at`, or nothing when the block ends first.
 std::optional<std::string_view> c_string(const std::vector<uint8_t>& block, size_t at) {
   for (size_t i = at; i < block.size(); ++i)
-    if (block[i] == 0) return std::string_view(reinterpret_cast<const char*>(block.data() + at), i - at);
+    if (block[i] == 0)
+      return std::string_view(reinterpret_cast<const char*>(block.data() + at), i - at);
   return std::nullopt;
 }
 
@@ -50,7 +51,8 @@ EnvironmentView parse_environment(const std::vector<uint8_t>& block) {
 
 std::optional<std::string_view> find_variable(const EnvironmentView& env, std::string_view name) {
   for (std::string_view v : env.variables)
-    if (v.size() > name.size() && v.starts_with(name) && v[name.size()] == '=') return v.substr(name.size() + 1);
+    if (v.size() > name.size() && v.starts_with(name) && v[name.size()] == '=')
+      return v.substr(name.size() + 1);
   return std::nullopt;
 }
 
@@ -111,8 +113,9 @@ char system_date_separator(const platform::CountryInfo& country, uint8_t dos_maj
   return '-';
 }
 
-void apply_startup_adjustments(SettingsState& state, bool monochrome, const platform::CountryInfo& country,
-                               uint8_t dos_major_version, bool switch_local) {
+void apply_startup_adjustments(SettingsState& state, bool monochrome,
+                               const platform::CountryInfo& country, uint8_t dos_major_version,
+                               bool switch_local) {
   if (monochrome) {
     state.live.hilight_color = kMonoHilight;
     state.live.lolight_color = kMonoLolight;
@@ -166,8 +169,8 @@ ProgramFileLocation locate_program_file(const platform::Process& process, platfo
   return at_directory(std::string(startup_directory.substr(0, 2)) + "\\", false);
 }
 
-bool save_settings(const SettingsState& state, const platform::Process& process, platform::DosFs& fs,
-                   std::string_view startup_directory) {
+bool save_settings(const SettingsState& state, const platform::Process& process,
+                   platform::DosFs& fs, std::string_view startup_directory) {
   ProgramFileLocation loc = locate_program_file(process, fs, startup_directory);
   if (!loc.found) return false;
   const std::string file = loc.path + std::string(kProgramFileName);

@@ -40,8 +40,9 @@ void load_settings_block(SettingsState& state, const SettingsBlock& block);
 // Start-up adjustments of the live record, in this order: the monochrome
 // colours, the system's date separator into copy_date and today's date text,
 // and the switch L.
-void apply_startup_adjustments(SettingsState& state, bool monochrome, const platform::CountryInfo& country,
-                               uint8_t dos_major_version, bool switch_local);
+void apply_startup_adjustments(SettingsState& state, bool monochrome,
+                               const platform::CountryInfo& country, uint8_t dos_major_version,
+                               bool switch_local);
 
 // The date separator a DOS of this version reports: the country's from DOS 3
 // on, else one fixed by the date order.
@@ -51,7 +52,7 @@ char system_date_separator(const platform::CountryInfo& country, uint8_t dos_maj
 void set_today_date_text(SettingsState& state, unsigned month, unsigned day, unsigned year);
 
 struct ProgramFileLocation {
-  std::string path;  // the directory, ending in a backslash; append a file name
+  std::string path;     // the directory, ending in a backslash; append a file name
   size_t name_pos = 0;  // where the file name goes (path.size())
   bool found = false;
 };
@@ -67,8 +68,8 @@ ProgramFileLocation locate_program_file(const platform::Process& process, platfo
 // of CRV.EXE in place: exactly 34 bytes, the file's length and every other
 // byte unchanged. True on success; the caller shows kSettingsSavedMessage or
 // kSettingsNotSavedMessage.
-bool save_settings(const SettingsState& state, const platform::Process& process, platform::DosFs& fs,
-                   std::string_view startup_directory);
+bool save_settings(const SettingsState& state, const platform::Process& process,
+                   platform::DosFs& fs, std::string_view startup_directory);
 
 // The factory settings into the working copy, "03F8" into the live
 // port_address. The caller reloads its form from the working copy.

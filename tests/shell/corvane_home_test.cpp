@@ -36,9 +36,10 @@ TEST(CorvaneHome, PlacementAmongTheMappedDrives) {
     bool own_drive;
   };
   const Case cases[] = {
-      {"/home/u/.corvane", 'Z', "Z:\\", true},               // ".corvane" has no DOS name
+      {"/home/u/.corvane", 'Z', "Z:\\", true},  // ".corvane" has no DOS name
       {"/home/u/crv", 'Z', "C:\\CRV\\", false},
-      {"/home/u/work/Crv.Dat", 'Z', "D:\\CRV.DAT\\", false},  // the nearer drive gives the shorter path
+      {"/home/u/work/Crv.Dat", 'Z', "D:\\CRV.DAT\\",
+       false},  // the nearer drive gives the shorter path
       {"/home/u/work", 'Z', "D:\\", false},
       {"/srv/crv", 'Y', "R:\\SRV\\CRV\\", false},
       {"/home/u/.corvane", 'D', nullptr, false},  // the letter is taken
@@ -63,14 +64,18 @@ TEST(CorvaneHome, PlacementAmongTheMappedDrives) {
   const std::vector<DriveOption> root = {{'R', "/"}};
   EXPECT_TRUE(place_home("/a/longer_than_8/x", root, 'Z')->own_drive);
   // "R:\AAAAAAAA\...\FFFFFFFF\CRV.EXE" is exactly 64 characters.
-  EXPECT_FALSE(place_home("/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff", root, 'Z')->own_drive);
-  EXPECT_TRUE(place_home("/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/g", root, 'Z')->own_drive);
+  EXPECT_FALSE(
+      place_home("/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff", root, 'Z')->own_drive);
+  EXPECT_TRUE(
+      place_home("/aaaaaaaa/bbbbbbbb/cccccccc/dddddddd/eeeeeeee/ffffffff/g", root, 'Z')->own_drive);
   // A drive root that merely shares a prefix does not contain the home.
-  EXPECT_TRUE(place_home("/home/user2/crv", std::vector<DriveOption>{{'C', "/home/user"}}, 'Z')->own_drive);
+  EXPECT_TRUE(
+      place_home("/home/user2/crv", std::vector<DriveOption>{{'C', "/home/user"}}, 'Z')->own_drive);
 }
 
 TEST(CorvaneHome, PlainNames) {
-  for (const char* ok : {"A", "CRV", "crv.exe", "ABCDEFGH.TXT", "X~1", "A-B_C.$$$"}) EXPECT_TRUE(is_plain_83_name(ok)) << ok;
+  for (const char* ok : {"A", "CRV", "crv.exe", "ABCDEFGH.TXT", "X~1", "A-B_C.$$$"})
+    EXPECT_TRUE(is_plain_83_name(ok)) << ok;
   for (const char* bad : {"", ".corvane", "ABCDEFGHI", "A.TEXT", "A.", "A B", "A.B.C", "a+b", "é"})
     EXPECT_FALSE(is_plain_83_name(bad)) << bad;
 }
@@ -87,7 +92,8 @@ TEST(CorvaneHome, PrepareCreatesTheHomeAndPlacesIt) {
   ASSERT_TRUE(r.placement) << r.error;
   EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "c/nested/crvhome"));
   EXPECT_EQ(r.placement->dos_dir, "C:\\NESTED\\CRVHOME\\");
-  EXPECT_EQ(r.placement->host_dir, std::filesystem::canonical(tmp.path() / "c/nested/crvhome").string());
+  EXPECT_EQ(r.placement->host_dir,
+            std::filesystem::canonical(tmp.path() / "c/nested/crvhome").string());
 
   // Outside the drives: its own drive, with the letter asked for.
   o.home = tmp.str("elsewhere");

@@ -34,8 +34,9 @@ TEST(HostOptions, AcceptedOptionsAndTheDosTail) {
 }
 
 TEST(HostOptions, ValuesInBothForms) {
-  HostOptionsResult r = parse({"--home=/data/crv", "--home-drive", "y:", "--drive", "c=/srv/c", "--drive=D=/srv/d",
-                               "--com", "2=/dev/ttyUSB0", "--lpt=4=cable:lab:B", "--memory=512", "--com=4=a=b"});
+  HostOptionsResult r =
+      parse({"--home=/data/crv", "--home-drive", "y:", "--drive", "c=/srv/c", "--drive=D=/srv/d",
+             "--com", "2=/dev/ttyUSB0", "--lpt=4=cable:lab:B", "--memory=512", "--com=4=a=b"});
   ASSERT_EQ(r.outcome, OptionsOutcome::kRun) << r.text;
   const HostOptions& o = r.options;
   EXPECT_EQ(o.home, "/data/crv");
@@ -53,11 +54,28 @@ TEST(HostOptions, ValuesInBothForms) {
 
 TEST(HostOptions, BadOptionsAndValuesEndWithUsageCode) {
   const std::vector<std::vector<std::string_view>> cases = {
-      {"--bogus"},           {"--"},          {"--help=yes"},     {"--home"},         {"--home="},
-      {"--drive", "C"},      {"--drive=1=/"}, {"--drive=CD=/"},   {"--drive=C="},     {"--drive=C=/a", "--drive=c=/b"},
-      {"--com=0=/dev/x"},    {"--com=5=/x"},  {"--com=1"},        {"--lpt=1="},       {"--lpt=1=/a", "--lpt", "1=/b"},
-      {"--memory=-1"},       {"--memory=1025"}, {"--memory=12k"}, {"--memory"},       {"--home-drive=AB"},
-      {"--home-drive=1"},    {"nightly", "--Help"},
+      {"--bogus"},
+      {"--"},
+      {"--help=yes"},
+      {"--home"},
+      {"--home="},
+      {"--drive", "C"},
+      {"--drive=1=/"},
+      {"--drive=CD=/"},
+      {"--drive=C="},
+      {"--drive=C=/a", "--drive=c=/b"},
+      {"--com=0=/dev/x"},
+      {"--com=5=/x"},
+      {"--com=1"},
+      {"--lpt=1="},
+      {"--lpt=1=/a", "--lpt", "1=/b"},
+      {"--memory=-1"},
+      {"--memory=1025"},
+      {"--memory=12k"},
+      {"--memory"},
+      {"--home-drive=AB"},
+      {"--home-drive=1"},
+      {"nightly", "--Help"},
   };
   for (const auto& args : cases) {
     HostOptionsResult r = parse_host_options(args);
@@ -71,8 +89,9 @@ TEST(HostOptions, HelpDocumentsEveryOptionAndVersionNamesTheProgram) {
   HostOptionsResult help = parse({"nightly", "--help"});
   EXPECT_EQ(help.outcome, OptionsOutcome::kHelp);
   EXPECT_EQ(help.exit_code(), 0);
-  for (std::string_view name : {"--help", "--version", "--home DIR", "--home-drive X", "--drive X=DIR",
-                                "--com N=DEV", "--lpt N=DEV", "--memory KB", "CORVANE_HOME", "~/.corvane"})
+  for (std::string_view name :
+       {"--help", "--version", "--home DIR", "--home-drive X", "--drive X=DIR", "--com N=DEV",
+        "--lpt N=DEV", "--memory KB", "CORVANE_HOME", "~/.corvane"})
     EXPECT_NE(help.text.find(name), std::string::npos) << name;
 
   HostOptionsResult version = parse({"--version"});

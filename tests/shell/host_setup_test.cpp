@@ -34,7 +34,8 @@ TEST(HostSetup, EndsEarlyForHelpVersionAndBadOptions) {
 TEST(HostSetup, InstallsTheProgramFileInANewHome) {
   test::TempDir tmp;
   std::filesystem::create_directory(tmp.path() / "c");
-  HostSetup s = run_setup({"--drive", "C=" + tmp.str("c"), "--home", tmp.str("home"), "-l", "nightly"});
+  HostSetup s =
+      run_setup({"--drive", "C=" + tmp.str("c"), "--home", tmp.str("home"), "-l", "nightly"});
   ASSERT_FALSE(s.exit_code) << s.err_text;
   EXPECT_EQ(s.options.dos_tail, "-l nightly");
   EXPECT_EQ(s.home.program_dos_path, "Z:\\CRV.EXE");

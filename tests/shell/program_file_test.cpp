@@ -16,7 +16,8 @@ std::vector<uint8_t> marker() {
 }
 
 // An executable image: `lead` filler bytes, the marker, the block, a tail.
-std::vector<uint8_t> image(size_t lead, uint8_t fill, const SettingsBlock& block, size_t tail = 100) {
+std::vector<uint8_t> image(size_t lead, uint8_t fill, const SettingsBlock& block,
+                           size_t tail = 100) {
   std::vector<uint8_t> b(lead, fill);
   auto m = marker();
   b.insert(b.end(), m.begin(), m.end());
@@ -32,8 +33,9 @@ std::vector<uint8_t> slurp(const std::string& path) {
 }
 
 void spit(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 SettingsBlock saved_block() {

@@ -34,12 +34,14 @@ class MemoryDosFs final : public platform::DosFs {
     if (it == files.end()) return fail(platform::DosError::kFileNotFound);
     std::string name = it->first.substr(it->first.rfind('\\') + 1);
     dta = {};
-    for (size_t i = 0; i < name.size(); ++i) dta.bytes[platform::FindBlock::kNameOffset + i] = static_cast<uint8_t>(name[i]);
+    for (size_t i = 0; i < name.size(); ++i)
+      dta.bytes[platform::FindBlock::kNameOffset + i] = static_cast<uint8_t>(name[i]);
     return true;
   }
   bool find_next(platform::FindBlock&) override { return fail(platform::DosError::kNoMoreFiles); }
 
-  std::optional<platform::FileHandle> open(std::string_view path, platform::OpenMode mode) override {
+  std::optional<platform::FileHandle> open(std::string_view path,
+                                           platform::OpenMode mode) override {
     auto it = files.find(upper(path));
     if (it == files.end()) {
       fail(platform::DosError::kFileNotFound);
@@ -49,19 +51,23 @@ class MemoryDosFs final : public platform::DosFs {
     open_[h] = Open{it->first, 0, mode};
     return h;
   }
-  std::optional<platform::FileHandle> create(std::string_view, uint8_t) override { return std::nullopt; }
+  std::optional<platform::FileHandle> create(std::string_view, uint8_t) override {
+    return std::nullopt;
+  }
   std::optional<size_t> read(platform::FileHandle h, std::span<uint8_t> buffer) override {
     auto it = open_.find(h);
     if (it == open_.end() || it->second.mode == platform::OpenMode::kWrite) return std::nullopt;
     const auto& data = files[it->second.path];
-    size_t n = it->second.pos >= data.size() ? 0 : std::min(buffer.size(), data.size() - it->second.pos);
+    size_t n =
+        it->second.pos >= data.size() ? 0 : std::min(buffer.size(), data.size() - it->second.pos);
     std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(it->second.pos), n, buffer.begin());
     it->second.pos += n;
     return n;
   }
   std::optional<size_t> write(platform::FileHandle h, std::span<const uint8_t> data) override {
     auto it = open_.find(h);
-    if (it == open_.end() || it->second.mode == platform::OpenMode::kRead || fail_writes) return std::nullopt;
+    if (it == open_.end() || it->second.mode == platform::OpenMode::kRead || fail_writes)
+      return std::nullopt;
     size_t n = short_writes ? data.size() / 2 : data.size();
     auto& file = files[it->second.path];
     if (file.size() < it->second.pos + n) file.resize(it->second.pos + n);
@@ -71,18 +77,22 @@ class MemoryDosFs final : public platform::DosFs {
     ++writes;
     return n;
   }
-  std::optional<uint64_t> seek(platform::FileHandle h, int64_t offset, platform::SeekOrigin origin) override {
+  std::optional<uint64_t> seek(platform::FileHandle h, int64_t offset,
+                               platform::SeekOrigin origin) override {
     auto it = open_.find(h);
     if (it == open_.end()) return std::nullopt;
-    int64_t base = origin == platform::SeekOrigin::kStart     ? 0
-                   : origin == platform::SeekOrigin::kCurrent ? static_cast<int64_t>(it->second.pos)
-                                                              : static_cast<int64_t>(files[it->second.path].size());
+    int64_t base = origin == platform::SeekOrigin::kStart ? 0
+                   : origin == platform::SeekOrigin::kCurrent
+                       ? static_cast<int64_t>(it->second.pos)
+                       : static_cast<int64_t>(files[it->second.path].size());
     if (base + offset < 0) return std::nullopt;
     it->second.pos = static_cast<size_t>(base + offset);
     return it->second.pos;
   }
   bool close(platform::FileHandle h) override { return open_.erase(h) == 1; }
-  std::optional<platform::DosStamp> get_stamp(platform::FileHandle) override { return std::nullopt; }
+  std::optional<platform::DosStamp> get_stamp(platform::FileHandle) override {
+    return std::nullopt;
+  }
   bool set_stamp(platform::FileHandle, platform::DosStamp) override { return false; }
   bool remove(std::string_view) override { return false; }
   bool rename(std::string_view, std::string_view) override { return false; }
@@ -126,7 +136,8 @@ class EnvProcess final : public platform::Process {
   platform::DosVersion dos{5, 0};
 
   // "NAME=value" strings, then the program's own path.
-  static std::vector<uint8_t> block(std::initializer_list<std::string_view> vars, std::string_view program) {
+  static std::vector<uint8_t> block(std::initializer_list<std::string_view> vars,
+                                    std::string_view program) {
     std::vector<uint8_t> b;
     for (std::string_view v : vars) {
       b.insert(b.end(), v.begin(), v.end());
@@ -147,7 +158,9 @@ class EnvProcess final : public platform::Process {
   std::optional<std::string> get_env(std::string_view) const override { return std::nullopt; }
   std::string command_tail() const override { return {}; }
   uint32_t available_paragraphs() const override { return 0xA000; }
-  std::optional<int> run_program(std::string_view, std::string_view) override { return std::nullopt; }
+  std::optional<int> run_program(std::string_view, std::string_view) override {
+    return std::nullopt;
+  }
 };
 
 // A fresh directory under the system's temporary directory, removed at the end.
@@ -155,7 +168,8 @@ class TempDir {
  public:
   TempDir() {
     std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("crv-settings-" + std::to_string(rd()) + std::to_string(rd()));
+    path_ = std::filesystem::temp_directory_path() /
+            ("crv-settings-" + std::to_string(rd()) + std::to_string(rd()));
     std::filesystem::create_directories(path_);
   }
   ~TempDir() {
@@ -165,7 +179,9 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
-  std::string str(std::string_view sub = {}) const { return sub.empty() ? path_.string() : (path_ / sub).string(); }
+  std::string str(std::string_view sub = {}) const {
+    return sub.empty() ? path_.string() : (path_ / sub).string();
+  }
 
  private:
   std::filesystem::path path_;

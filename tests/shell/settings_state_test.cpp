@@ -29,9 +29,9 @@ TEST(LocateProgramFile, TheThreeSteps) {
   struct Case {
     const char* name;
     uint8_t dos_major;
-    const char* program;              // the environment block's own path
-    const char* path_var;             // PATH=..., or nullptr
-    std::vector<const char*> files;   // where CRV.EXE exists
+    const char* program;             // the environment block's own path
+    const char* path_var;            // PATH=..., or nullptr
+    std::vector<const char*> files;  // where CRV.EXE exists
     const char* expect_dir;
     bool expect_found;
     std::vector<const char*> expect_searched;
@@ -39,14 +39,37 @@ TEST(LocateProgramFile, TheThreeSteps) {
   const Case cases[] = {
       {"own path", 5, "Z:\\CRV.EXE", "C:\\DOS", {}, "Z:\\", true, {}},
       {"own path lower case", 3, "z:\\home\\crv.exe", nullptr, {}, "z:\\home\\", true, {}},
-      {"other name, start-up dir", 5, "C:\\BIN\\CORVANE.EXE", "C:\\DOS", {"C:\\WORK\\CRV.EXE"}, "C:\\WORK\\", true,
+      {"other name, start-up dir",
+       5,
+       "C:\\BIN\\CORVANE.EXE",
+       "C:\\DOS",
+       {"C:\\WORK\\CRV.EXE"},
+       "C:\\WORK\\",
+       true,
        {"C:\\WORK\\CRV.EXE"}},
-      {"other name, PATH element ending in a backslash", 5, "C:\\BIN\\CV.EXE", "C:\\DOS;D:\\TOOLS\\;E:\\X",
-       {"D:\\TOOLS\\CRV.EXE", "E:\\X\\CRV.EXE"}, "D:\\TOOLS\\", true,
+      {"other name, PATH element ending in a backslash",
+       5,
+       "C:\\BIN\\CV.EXE",
+       "C:\\DOS;D:\\TOOLS\\;E:\\X",
+       {"D:\\TOOLS\\CRV.EXE", "E:\\X\\CRV.EXE"},
+       "D:\\TOOLS\\",
+       true,
        {"C:\\WORK\\CRV.EXE", "C:\\DOS\\CRV.EXE", "D:\\TOOLS\\CRV.EXE"}},
-      {"DOS 2 ignores the own path", 2, "Z:\\CRV.EXE", "E:\\X", {"E:\\X\\CRV.EXE"}, "E:\\X\\", true,
+      {"DOS 2 ignores the own path",
+       2,
+       "Z:\\CRV.EXE",
+       "E:\\X",
+       {"E:\\X\\CRV.EXE"},
+       "E:\\X\\",
+       true,
        {"C:\\WORK\\CRV.EXE", "E:\\X\\CRV.EXE"}},
-      {"not found: root of the start-up drive", 5, "C:\\BIN\\CV.EXE", "C:\\DOS;E:\\", {}, "C:\\", false,
+      {"not found: root of the start-up drive",
+       5,
+       "C:\\BIN\\CV.EXE",
+       "C:\\DOS;E:\\",
+       {},
+       "C:\\",
+       false,
        {"C:\\WORK\\CRV.EXE", "C:\\DOS\\CRV.EXE", "E:\\CRV.EXE"}},
       {"no PATH at all", 5, "C:\\BIN\\CV.EXE", nullptr, {}, "C:\\", false, {"C:\\WORK\\CRV.EXE"}},
   };
@@ -62,7 +85,9 @@ TEST(LocateProgramFile, TheThreeSteps) {
     EXPECT_EQ(loc.path, c.expect_dir) << c.name;
     EXPECT_EQ(loc.name_pos, loc.path.size()) << c.name;
     EXPECT_EQ(loc.found, c.expect_found) << c.name;
-    EXPECT_EQ(fs.searched, std::vector<std::string>(c.expect_searched.begin(), c.expect_searched.end())) << c.name;
+    EXPECT_EQ(fs.searched,
+              std::vector<std::string>(c.expect_searched.begin(), c.expect_searched.end()))
+        << c.name;
   }
 }
 
@@ -112,7 +137,8 @@ TEST_F(SaveTest, WritesExactlyTheBlockInPlace) {
       ASSERT_EQ(now[i], original[i]) << "byte " << i;
     }
   // "Restart": the block read back from the file is what was saved.
-  SettingsBlock back = decode_settings_block(std::span<const uint8_t>(now).subspan(*find_settings_block(now)));
+  SettingsBlock back =
+      decode_settings_block(std::span<const uint8_t>(now).subspan(*find_settings_block(now)));
   EXPECT_EQ(back.record, state.working);
   EXPECT_EQ(back.port_address, state.port_address);
   EXPECT_EQ(state.live, live_before);
@@ -125,14 +151,14 @@ TEST(SaveSettings, FailuresWriteNothing) {
   };
   const Case cases[] = {
       {"program file with another name and no CRV.EXE on the way",
-       [](SaveWorld& t) {
-         t.proc.env = EnvProcess::block({"PATH=C:\\DOS"}, "Z:\\CORVANE.EXE");
-       }},
-      {"CRV.EXE without a settings block", [](SaveWorld& t) { t.fs.files["Z:\\CRV.EXE"].assign(4000, 0x90); }},
+       [](SaveWorld& t) { t.proc.env = EnvProcess::block({"PATH=C:\\DOS"}, "Z:\\CORVANE.EXE"); }},
+      {"CRV.EXE without a settings block",
+       [](SaveWorld& t) { t.fs.files["Z:\\CRV.EXE"].assign(4000, 0x90); }},
       {"CRV.EXE with two markers",
        [](SaveWorld& t) {
          auto extra = program_image(10);
-         t.fs.files["Z:\\CRV.EXE"].insert(t.fs.files["Z:\\CRV.EXE"].end(), extra.begin(), extra.end());
+         t.fs.files["Z:\\CRV.EXE"].insert(t.fs.files["Z:\\CRV.EXE"].end(), extra.begin(),
+                                          extra.end());
        }},
       {"the write fails", [](SaveWorld& t) { t.fs.fail_writes = true; }},
   };
@@ -156,8 +182,11 @@ TEST_F(SaveTest, SaveThenRestartThroughTheHostProgramFile) {
   test::TempDir tmp;
   platform::PosixHostFiles files;
   const std::string exe = tmp.str("crv"), program = tmp.str("CRV.EXE");
-  { std::ofstream(exe, std::ios::binary).write(reinterpret_cast<const char*>(original.data()),
-                                               static_cast<std::streamsize>(original.size())); }
+  {
+    std::ofstream(exe, std::ios::binary)
+        .write(reinterpret_cast<const char*>(original.data()),
+               static_cast<std::streamsize>(original.size()));
+  }
   ASSERT_EQ(install_program_file(files, exe, program).action, ProgramFileAction::kCopied);
 
   fs.files["Z:\\CRV.EXE"] = *files.read_file(program);
@@ -206,7 +235,8 @@ TEST(SettingsState, StartupAdjustments) {
     SettingsState s;
     load_settings_block(s, built_in_settings_block());
     set_today_date_text(s, 7, 4, 2026);
-    apply_startup_adjustments(s, c.mono, {.date_order = c.order, .date_separator = c.country_sep}, c.dos, c.local);
+    apply_startup_adjustments(s, c.mono, {.date_order = c.order, .date_separator = c.country_sep},
+                              c.dos, c.local);
     SettingsRecord expect = initial_settings();
     if (c.mono) {
       expect.hilight_color = 0x0F;
@@ -216,7 +246,8 @@ TEST(SettingsState, StartupAdjustments) {
     expect.copy_date[2] = expect.copy_date[5] = c.expect_sep;
     if (c.local) expect.right_window_local = kYes;
     EXPECT_EQ(s.live, expect) << int(c.dos) << c.country_sep;
-    EXPECT_EQ(std::string(s.today_date_text.data()), std::string("07") + c.expect_sep + "04" + c.expect_sep + "26");
+    EXPECT_EQ(std::string(s.today_date_text.data()),
+              std::string("07") + c.expect_sep + "04" + c.expect_sep + "26");
     EXPECT_EQ(s.working, initial_settings());  // the working copy is taken later
   }
 }

@@ -34,7 +34,8 @@ void BM_InstallKept(benchmark::State& state) {
   std::string exe = (dir / "crv").string(), program = (dir / "CRV.EXE").string();
   files.replace_file(exe, image(static_cast<size_t>(state.range(0))), true);
   crv::shell::install_program_file(files, exe, program);
-  for (auto _ : state) benchmark::DoNotOptimize(crv::shell::install_program_file(files, exe, program));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(crv::shell::install_program_file(files, exe, program));
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_InstallKept)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
