@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <ostream>
 
 #include <string>
 #include <string_view>
@@ -37,6 +39,7 @@ struct Case {
   const char* name;
   std::string_view input;
   std::vector<BiosKey> keys;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class DecodeTable : public ::testing::TestWithParam<Case> {};
@@ -105,7 +108,13 @@ const Case kCases[] = {
     {"stray continuation", "\x80\xbf" "c", {{'c', 0x2E}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Keys, DecodeTable, ::testing::ValuesIn(kCases));
+std::string case_name(const ::testing::TestParamInfo<Case>& info) {
+  std::string n;
+  for (const char* p = info.param.name; *p; ++p) n.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, DecodeTable, ::testing::ValuesIn(kCases), case_name);
 
 TEST(KeyDecoder, EveryPrintableAsciiHasAScanCode) {
   for (int c = 0x20; c < 0x7F; ++c) {
@@ -119,6 +128,7 @@ TEST(KeyDecoder, EveryPrintableAsciiHasAScanCode) {
 struct Timing {
   uint32_t gap_ms;
   std::vector<BiosKey> keys;
+  friend void PrintTo(const Timing& t, std::ostream* os) { *os << t.gap_ms << " ms"; }
 };
 
 class EscTimeout : public ::testing::TestWithParam<Timing> {};
@@ -137,7 +147,10 @@ TEST_P(EscTimeout, SplitsOrJoinsTheSequence) {
 
 INSTANTIATE_TEST_SUITE_P(Gap, EscTimeout,
                          ::testing::Values(Timing{0, {ext(0x48)}}, Timing{49, {ext(0x48)}},
-                                           Timing{50, {{0x1B, 0x01}, {'[', 0x1A}, {'A', 0x1E}}}));
+                                           Timing{50, {{0x1B, 0x01}, {'[', 0x1A}, {'A', 0x1E}}}),
+                         [](const ::testing::TestParamInfo<Timing>& p) {
+                           return std::to_string(p.param.gap_ms) + "ms";
+                         });
 
 TEST(KeyDecoder, LoneEscWaitsForItsTimeout) {
   KeyDecoder d;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -142,8 +143,10 @@ class TerminalDemo : public ::testing::Test {
 };
 
 struct Variant {
+  const char* name;
   const char* env;
   const char* bright_escape;  // how the pane shows a bright foreground
+  friend void PrintTo(const Variant& v, std::ostream* os) { *os << v.env; }
 };
 
 class TerminalDemoShows : public TerminalDemo, public ::testing::WithParamInterface<Variant> {};
@@ -185,9 +188,10 @@ TEST_P(TerminalDemoShows, PictureThenRestoredTerminal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDemoShows,
-                         ::testing::Values(Variant{"TERM=tmux-256color LC_ALL=C.UTF-8", "\x1b[93m"},
+                         ::testing::Values(Variant{"Colours16", "TERM=tmux-256color LC_ALL=C.UTF-8", "\x1b[93m"},
                                            // 8 colours (bright is bold) and a C locale
-                                           Variant{"TERM=screen LC_ALL=C", "\x1b[1m"}));
+                                           Variant{"Colours8", "TERM=screen LC_ALL=C", "\x1b[1m"}),
+                         [](const ::testing::TestParamInfo<Variant>& p) { return std::string(p.param.name); });
 
 TEST_F(TerminalDemo, SmallTerminalShowsTheNoticeUntilResized) {
   TmuxPane pane(70, 20, demo_command("TERM=tmux-256color"));
