@@ -1,6 +1,7 @@
 // crv_screen_demo: shows a test picture through the terminal renderer (double
 // boxes with their junctions, arrows, blocks, every colour) and the code of
-// each key pressed, until q is pressed.
+// each key pressed, until q is pressed. d runs the user's shell (COMSPEC of
+// the environment block) and shows the picture again when it ends.
 //
 //   crv_screen_demo [--pid-file FILE] [--abort]
 //
@@ -14,8 +15,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string_view>
 
+#include "platform/host_process.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/text_screen.h"
@@ -92,7 +95,7 @@ void draw_picture(TextScreen& s) {
   put_text(s, 16, 59, "Yellow", 0x1E);
   put_text(s, 16, 66, "Red", 0x4F);
 
-  put_text(s, 24, 2, "Press Q to quit; any other key shows its BIOS code", 0x70);
+  put_text(s, 24, 2, "Press Q to quit, D for a shell; any other key shows its BIOS code", 0x70);
   s.set_cursor_shape(crv::platform::CursorShape{0x36, 7});
 }
 
@@ -100,6 +103,15 @@ void show_key(TextScreen& s, crv::platform::BiosKey k) {
   char line[40];
   std::snprintf(line, sizeof line, "Last key: char %02X scan %02X ", k.ch, k.scan);
   put_text(s, 20, 2, line, 0x1F);
+}
+
+void show_shell_result(TextScreen& s, std::optional<int> code) {
+  char line[40];
+  if (code)
+    std::snprintf(line, sizeof line, "Shell ended: %d   ", *code);
+  else
+    std::snprintf(line, sizeof line, "Shell did not start");
+  put_text(s, 18, 2, line, 0x1F);
 }
 
 }  // namespace
@@ -121,7 +133,13 @@ int main(int argc, char** argv) {
     crv::platform::TerminalDisplay display;
     crv::platform::TerminalKeyboard keyboard(display.input_fd());
     TextScreen screen(display.has_colours() ? crv::platform::kVideoModeColour : crv::platform::kVideoModeMono);
+    crv::platform::HostProcessConfig config;
+    config.host_environment = crv::platform::current_host_environment();
+    crv::platform::HostProcess process(config, display);
     draw_picture(screen);
+    char mode[24];
+    std::snprintf(mode, sizeof mode, "Video mode %d", screen.video_mode());
+    put_text(screen, 20, 42, mode, kText);
     display.present(screen);
     if (pid_file) {
       if (FILE* f = std::fopen(pid_file, "w")) {
@@ -135,6 +153,8 @@ int main(int argc, char** argv) {
         const crv::platform::BiosKey k = keyboard.read();
         if (k.ch == 'q' || k.ch == 'Q') break;
         show_key(screen, k);
+        if (k.ch == 'd' || k.ch == 'D')
+          show_shell_result(screen, process.run_program(process.get_env("COMSPEC").value_or(""), ""));
       }
       display.present(screen);
     }

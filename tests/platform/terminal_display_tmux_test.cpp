@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/terminal_display.h"
@@ -146,6 +147,8 @@ struct Variant {
   const char* name;
   const char* env;
   const char* bright_escape;  // how the pane shows a bright foreground
+  const char* video_mode;
+  bool alternate_screen;  // the terminal type has one
   friend void PrintTo(const Variant& v, std::ostream* os) { *os << v.env; }
 };
 
@@ -171,8 +174,12 @@ TEST_P(TerminalDemoShows, PictureThenRestoredTerminal) {
   EXPECT_NE(line_of(screen, 11).find("é ü Ç £"), std::string::npos) << line_of(screen, 11);
   EXPECT_EQ(screen.find("crv-before"), std::string::npos);  // the program has the whole screen
 
+  EXPECT_NE(screen.find(GetParam().video_mode), std::string::npos);
   const std::string coloured = pane.capture(true);
-  EXPECT_NE(coloured.find("\x1b[44m"), std::string::npos) << "blue background";
+  if (std::string_view(GetParam().video_mode) == "Video mode 3")
+    EXPECT_NE(coloured.find("\x1b[44m"), std::string::npos) << "blue background";
+  else
+    EXPECT_NE(coloured.find("\x1b[7m"), std::string::npos) << "reverse video";
   EXPECT_NE(coloured.find(GetParam().bright_escape), std::string::npos) << "bright foreground";
 
   // A key reaches the program as its BIOS code.
@@ -183,14 +190,20 @@ TEST_P(TerminalDemoShows, PictureThenRestoredTerminal) {
   ASSERT_TRUE(pane.wait_for_text("crv-exit=0", screen)) << screen;
   ASSERT_TRUE(pane.wait_for_text("icanon", screen)) << screen;
   expect_modes_restored(screen);
-  EXPECT_NE(pane.capture_with_history().find("crv-before"), std::string::npos) << "back on the normal screen";
-  EXPECT_EQ(screen.find("╔"), std::string::npos);
+  if (GetParam().alternate_screen) {
+    EXPECT_NE(pane.capture_with_history().find("crv-before"), std::string::npos) << "back on the normal screen";
+    EXPECT_EQ(screen.find("╔"), std::string::npos);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDemoShows,
-                         ::testing::Values(Variant{"Colours16", "TERM=tmux-256color LC_ALL=C.UTF-8", "\x1b[93m"},
+                         ::testing::Values(Variant{"Colours16", "TERM=tmux-256color LC_ALL=C.UTF-8", "\x1b[93m",
+                                                   "Video mode 3", true},
                                            // 8 colours (bright is bold) and a C locale
-                                           Variant{"Colours8", "TERM=screen LC_ALL=C", "\x1b[1m"}),
+                                           Variant{"Colours8", "TERM=screen LC_ALL=C", "\x1b[1m", "Video mode 3",
+                                                   true},
+                                           // no colours: the monochrome attributes
+                                           Variant{"Mono", "TERM=vt100", "\x1b[1m", "Video mode 7", false}),
                          [](const ::testing::TestParamInfo<Variant>& p) { return std::string(p.param.name); });
 
 TEST_F(TerminalDemo, SmallTerminalShowsTheNoticeUntilResized) {
@@ -210,6 +223,29 @@ TEST_F(TerminalDemo, SmallTerminalShowsTheNoticeUntilResized) {
   ASSERT_TRUE(pane.wait_for_text("Press Q to quit", screen)) << screen;
   EXPECT_EQ(screen.find("Corvane needs"), std::string::npos);
 
+  pane.send_keys("q");
+  ASSERT_TRUE(pane.wait_for_text("crv-exit=0", screen)) << screen;
+}
+
+// The terminal goes to a child program and comes back, as for the DOS shell.
+TEST_F(TerminalDemo, ShellGetsTheTerminalAndGivesItBack) {
+  TmuxPane pane(80, 25, demo_command("TERM=tmux-256color SHELL=/bin/sh PS1=crv-prompt:"));
+  std::string screen;
+  ASSERT_TRUE(pane.wait_for_text("Press Q to quit", screen)) << screen;
+  pane.send_keys("d");
+  ASSERT_TRUE(pane.wait_for_text("crv-prompt:", screen)) << screen;
+  EXPECT_EQ(screen.find("╔"), std::string::npos);
+  pane.send_keys("'echo child-$((6*7)); stty -a' Enter");
+  ASSERT_TRUE(pane.wait_for_text("child-42", screen)) << screen;
+  ASSERT_TRUE(pane.wait_for_text("icanon", screen)) << screen;
+  expect_modes_restored(screen);  // the child has the user's terminal modes
+  pane.send_keys("'exit 5' Enter");
+  ASSERT_TRUE(pane.wait_for_text("Shell ended: 5", screen)) << screen;
+  EXPECT_EQ(line_of(screen, 1).rfind("╔══", 0), 0u) << screen;
+  EXPECT_NE(screen.find("Press Q to quit"), std::string::npos);
+  // Keys reach the program again.
+  pane.send_keys("F10");
+  ASSERT_TRUE(pane.wait_for_text("Last key: char 00 scan 44", screen)) << screen;
   pane.send_keys("q");
   ASSERT_TRUE(pane.wait_for_text("crv-exit=0", screen)) << screen;
 }
