@@ -35,7 +35,8 @@ void put_text(TextScreen& s, int row, int col, std::string_view text, uint8_t at
   for (char c : text) s.set_cell(row, col++, Cell{static_cast<uint8_t>(c), attr});
 }
 
-void put_codes(TextScreen& s, int row, int col, std::initializer_list<uint8_t> codes, uint8_t attr) {
+void put_codes(TextScreen& s, int row, int col, std::initializer_list<uint8_t> codes,
+               uint8_t attr) {
   for (uint8_t c : codes) {
     s.set_cell(row, col++, Cell{c, attr});
     s.set_cell(row, col++, Cell{' ', attr});
@@ -86,8 +87,9 @@ void draw_picture(TextScreen& s) {
   // Every foreground on every background.
   for (int bg = 0; bg < 8; ++bg)
     for (int fg = 0; fg < 16; ++fg)
-      s.set_cell(5 + bg, 44 + 2 * fg, Cell{static_cast<uint8_t>(fg < 10 ? '0' + fg : 'A' + fg - 10),
-                                           static_cast<uint8_t>(bg << 4 | fg)});
+      s.set_cell(5 + bg, 44 + 2 * fg,
+                 Cell{static_cast<uint8_t>(fg < 10 ? '0' + fg : 'A' + fg - 10),
+                      static_cast<uint8_t>(bg << 4 | fg)});
   put_text(s, 14, 42, "Reverse:", kText);
   put_text(s, 14, 51, " selected entry ", 0x70);
   put_text(s, 16, 42, "Bright:", kText);
@@ -132,7 +134,8 @@ int main(int argc, char** argv) {
   try {
     crv::platform::TerminalDisplay display;
     crv::platform::TerminalKeyboard keyboard(display.input_fd());
-    TextScreen screen(display.has_colours() ? crv::platform::kVideoModeColour : crv::platform::kVideoModeMono);
+    TextScreen screen(display.has_colours() ? crv::platform::kVideoModeColour
+                                            : crv::platform::kVideoModeMono);
     crv::platform::HostProcessConfig config;
     config.host_environment = crv::platform::current_host_environment();
     crv::platform::HostProcess process(config, display);
@@ -154,7 +157,8 @@ int main(int argc, char** argv) {
         if (k.ch == 'q' || k.ch == 'Q') break;
         show_key(screen, k);
         if (k.ch == 'd' || k.ch == 'D')
-          show_shell_result(screen, process.run_program(process.get_env("COMSPEC").value_or(""), ""));
+          show_shell_result(screen,
+                            process.run_program(process.get_env("COMSPEC").value_or(""), ""));
       }
       display.present(screen);
     }

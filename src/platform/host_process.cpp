@@ -15,7 +15,8 @@ namespace {
 
 constexpr std::string_view kDefaultShell = "/bin/sh";
 
-std::optional<std::string_view> host_value(const std::vector<std::string>& env, std::string_view name) {
+std::optional<std::string_view> host_value(const std::vector<std::string>& env,
+                                           std::string_view name) {
   for (const std::string& e : env) {
     if (e.size() > name.size() && e.compare(0, name.size(), name) == 0 && e[name.size()] == '=')
       return std::string_view(e).substr(name.size() + 1);
@@ -82,16 +83,37 @@ std::vector<Field> fields_of(std::string_view f) {
     Conversion c = conversion_at(f, i);
     char kind = 0;
     switch (c.letter) {
-      case 'd': case 'e': kind = 'd'; break;
-      case 'm': case 'b': case 'B': case 'h': kind = 'm'; break;
-      case 'y': case 'Y': kind = 'y'; break;
-      case 'H': case 'I': case 'k': case 'l': kind = 'H'; break;
-      case 'M': kind = 'M'; break;
-      case 'S': kind = 'S'; break;
+      case 'd':
+      case 'e':
+        kind = 'd';
+        break;
+      case 'm':
+      case 'b':
+      case 'B':
+      case 'h':
+        kind = 'm';
+        break;
+      case 'y':
+      case 'Y':
+        kind = 'y';
+        break;
+      case 'H':
+      case 'I':
+      case 'k':
+      case 'l':
+        kind = 'H';
+        break;
+      case 'M':
+        kind = 'M';
+        break;
+      case 'S':
+        kind = 'S';
+        break;
       case '%':
         if (!fields.empty() && fields.back().separator == 0) fields.back().separator = '%';
         break;
-      default: break;
+      default:
+        break;
     }
     if (kind) fields.push_back({kind, 0});
     i = c.end;
@@ -108,9 +130,13 @@ std::vector<std::string> split_args(std::string_view args) {
   std::vector<std::string> out;
   size_t i = 0;
   while (i < args.size()) {
-    while (i < args.size() && (args[i] == ' ' || args[i] == '\t' || args[i] == '\r' || args[i] == '\n')) ++i;
+    while (i < args.size() &&
+           (args[i] == ' ' || args[i] == '\t' || args[i] == '\r' || args[i] == '\n'))
+      ++i;
     size_t start = i;
-    while (i < args.size() && !(args[i] == ' ' || args[i] == '\t' || args[i] == '\r' || args[i] == '\n')) ++i;
+    while (i < args.size() &&
+           !(args[i] == ' ' || args[i] == '\t' || args[i] == '\r' || args[i] == '\n'))
+      ++i;
     if (i > start) out.emplace_back(args.substr(start, i - start));
   }
   return out;
@@ -161,7 +187,8 @@ std::vector<std::string> dos_environment(const std::vector<std::string>& host_en
   std::optional<std::string_view> shell = host_value(host_environment, "SHELL");
   vars.push_back("COMSPEC=" + std::string(shell && !shell->empty() ? *shell : kDefaultShell));
 
-  if (std::optional<std::string_view> path = host_value(host_environment, "PATH"); path && host_to_dos) {
+  if (std::optional<std::string_view> path = host_value(host_environment, "PATH");
+      path && host_to_dos) {
     std::string dos_path;
     size_t start = 0;
     while (start <= path->size()) {
@@ -221,7 +248,8 @@ CountryInfo country_from_formats(std::string_view date_format, std::string_view 
     }
   }
   const std::vector<Field> time = fields_of(expand_shorthands(time_format));
-  if (time.size() >= 2 && time[0].kind == 'H' && time[1].kind == 'M' && usable_separator(time[0].separator))
+  if (time.size() >= 2 && time[0].kind == 'H' && time[1].kind == 'M' &&
+      usable_separator(time[0].separator))
     info.time_separator = time[0].separator;
   return info;
 }
@@ -243,7 +271,8 @@ HostProcess::HostProcess(HostProcessConfig config, Display& display)
   std::string locale_name = config_.time_locale;
   for (std::string_view var : {"LC_ALL", "LC_TIME", "LANG"}) {
     if (!locale_name.empty()) break;
-    if (std::optional<std::string_view> v = host_value(config_.host_environment, var)) locale_name = *v;
+    if (std::optional<std::string_view> v = host_value(config_.host_environment, var))
+      locale_name = *v;
   }
   country_ = country_of_locale(locale_name);
 }
@@ -310,8 +339,10 @@ std::optional<int> HostProcess::run_program(std::string_view program, std::strin
         r = waitpid(pid, &status, 0);
       } while (r < 0 && errno == EINTR);
       if (r == pid) {
-        if (WIFEXITED(status)) result = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
+        if (WIFEXITED(status))
+          result = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status))
+          result = 128 + WTERMSIG(status);
       }
     }
   }

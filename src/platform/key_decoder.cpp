@@ -35,8 +35,26 @@ constexpr std::array<uint8_t, 95> kAsciiScan = {
 // the key alone and with Shift, Ctrl or Alt held (0: that combination gives no
 // key on the BIOS keyboard, and the sequence is dropped).
 enum class Named : uint8_t {
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPgUp, kPgDn, kIns, kDel,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPgUp,
+  kPgDn,
+  kIns,
+  kDel,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
 };
 
 struct NamedScans {
@@ -78,10 +96,24 @@ struct TildeKey {
   Named key;
 };
 constexpr std::array<TildeKey, 18> kTildeKeys = {{
-    {1, Named::kHome}, {2, Named::kIns},  {3, Named::kDel},  {4, Named::kEnd},   {5, Named::kPgUp},
-    {6, Named::kPgDn}, {7, Named::kHome}, {8, Named::kEnd},  {11, Named::kF1},   {12, Named::kF2},
-    {13, Named::kF3},  {14, Named::kF4},  {15, Named::kF5},  {17, Named::kF6},   {18, Named::kF7},
-    {19, Named::kF8},  {20, Named::kF9},  {21, Named::kF10},
+    {1, Named::kHome},
+    {2, Named::kIns},
+    {3, Named::kDel},
+    {4, Named::kEnd},
+    {5, Named::kPgUp},
+    {6, Named::kPgDn},
+    {7, Named::kHome},
+    {8, Named::kEnd},
+    {11, Named::kF1},
+    {12, Named::kF2},
+    {13, Named::kF3},
+    {14, Named::kF4},
+    {15, Named::kF5},
+    {17, Named::kF6},
+    {18, Named::kF7},
+    {19, Named::kF8},
+    {20, Named::kF9},
+    {21, Named::kF10},
 }};
 
 // "ESC [ X" and "ESC O X" with a letter as the final byte (xterm normal and
@@ -91,14 +123,24 @@ struct LetterKey {
   Named key;
 };
 constexpr std::array<LetterKey, 10> kLetterKeys = {{
-    {'A', Named::kUp},  {'B', Named::kDown}, {'C', Named::kRight}, {'D', Named::kLeft},
-    {'H', Named::kHome}, {'F', Named::kEnd}, {'P', Named::kF1},    {'Q', Named::kF2},
-    {'R', Named::kF3},  {'S', Named::kF4},
+    {'A', Named::kUp},
+    {'B', Named::kDown},
+    {'C', Named::kRight},
+    {'D', Named::kLeft},
+    {'H', Named::kHome},
+    {'F', Named::kEnd},
+    {'P', Named::kF1},
+    {'Q', Named::kF2},
+    {'R', Named::kF3},
+    {'S', Named::kF4},
 }};
 
 // rxvt's shifted ("ESC [ a") and control ("ESC O a") cursor keys.
 constexpr std::array<LetterKey, 4> kRxvtArrows = {{
-    {'a', Named::kUp}, {'b', Named::kDown}, {'c', Named::kRight}, {'d', Named::kLeft},
+    {'a', Named::kUp},
+    {'b', Named::kDown},
+    {'c', Named::kRight},
+    {'d', Named::kLeft},
 }};
 
 // The VT100 application keypad ("ESC O p" is keypad 0); the BIOS gives the
@@ -108,10 +150,22 @@ struct KeypadKey {
   BiosKey key;
 };
 constexpr std::array<KeypadKey, 17> kKeypadKeys = {{
-    {'p', {'0', 0x52}}, {'q', {'1', 0x4F}}, {'r', {'2', 0x50}}, {'s', {'3', 0x51}},
-    {'t', {'4', 0x4B}}, {'u', {'5', 0x4C}}, {'v', {'6', 0x4D}}, {'w', {'7', 0x47}},
-    {'x', {'8', 0x48}}, {'y', {'9', 0x49}}, {'n', {'.', 0x53}}, {'k', {'+', 0x4E}},
-    {'m', {'-', 0x4A}}, {'j', {'*', 0x37}}, {'o', {'/', 0x35}}, {'l', {',', 0x33}},
+    {'p', {'0', 0x52}},
+    {'q', {'1', 0x4F}},
+    {'r', {'2', 0x50}},
+    {'s', {'3', 0x51}},
+    {'t', {'4', 0x4B}},
+    {'u', {'5', 0x4C}},
+    {'v', {'6', 0x4D}},
+    {'w', {'7', 0x47}},
+    {'x', {'8', 0x48}},
+    {'y', {'9', 0x49}},
+    {'n', {'.', 0x53}},
+    {'k', {'+', 0x4E}},
+    {'m', {'-', 0x4A}},
+    {'j', {'*', 0x37}},
+    {'o', {'/', 0x35}},
+    {'l', {',', 0x33}},
     {'M', {0x0D, 0x1C}},
 }};
 
@@ -164,7 +218,8 @@ std::optional<BiosKey> decode_csi(std::string_view params, char final_byte) {
   unsigned first = 0, second = 0;
   int count = 0;
   if (!parse_params(params, first, second, count)) return std::nullopt;
-  if (final_byte == 'Z') return count == 0 ? std::optional<BiosKey>(BiosKey{0, 0x0F}) : std::nullopt;
+  if (final_byte == 'Z')
+    return count == 0 ? std::optional<BiosKey>(BiosKey{0, 0x0F}) : std::nullopt;
   if (final_byte == '~' || final_byte == '^' || final_byte == '$' || final_byte == '@') {
     unsigned mods = count == 2 ? mods_of(second) : 0;
     if (final_byte == '^') mods |= kModCtrl;  // rxvt
@@ -221,18 +276,29 @@ uint8_t ascii_scan_code(uint8_t ch) {
 
 BiosKey key_of_byte(uint8_t byte) {
   switch (byte) {
-    case 0x00: return {0x00, 0x03};  // Ctrl-@ as the BIOS gives Ctrl-2
+    case 0x00:
+      return {0x00, 0x03};  // Ctrl-@ as the BIOS gives Ctrl-2
     case 0x08:
-    case 0x7F: return {0x08, 0x0E};  // Backspace, whichever the terminal sends
-    case 0x09: return {0x09, 0x0F};
-    case 0x0A: return {0x0A, 0x1C};  // Ctrl-J is Ctrl-Enter
-    case 0x0D: return {0x0D, 0x1C};
-    case 0x1B: return {0x1B, 0x01};
-    case 0x1C: return {0x1C, 0x2B};
-    case 0x1D: return {0x1D, 0x1B};
-    case 0x1E: return {0x1E, 0x07};
-    case 0x1F: return {0x1F, 0x0C};
-    default: break;
+    case 0x7F:
+      return {0x08, 0x0E};  // Backspace, whichever the terminal sends
+    case 0x09:
+      return {0x09, 0x0F};
+    case 0x0A:
+      return {0x0A, 0x1C};  // Ctrl-J is Ctrl-Enter
+    case 0x0D:
+      return {0x0D, 0x1C};
+    case 0x1B:
+      return {0x1B, 0x01};
+    case 0x1C:
+      return {0x1C, 0x2B};
+    case 0x1D:
+      return {0x1D, 0x1B};
+    case 0x1E:
+      return {0x1E, 0x07};
+    case 0x1F:
+      return {0x1F, 0x0C};
+    default:
+      break;
   }
   if (byte < 0x1B) return {byte, ascii_scan_code(static_cast<uint8_t>('a' + byte - 1))};
   if (byte < 0x7F) return {byte, ascii_scan_code(byte)};

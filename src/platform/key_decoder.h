@@ -29,7 +29,8 @@ class KeyDecoder {
   // byte, appending the finished keys to `out`. An empty span only reports
   // the passing time: a pending lone Esc whose timeout has run becomes the Esc
   // key, and any other unfinished sequence is dropped.
-  void decode(std::span<const uint8_t> bytes, uint32_t ms_since_last_byte, std::vector<BiosKey>& out);
+  void decode(std::span<const uint8_t> bytes, uint32_t ms_since_last_byte,
+              std::vector<BiosKey>& out);
 
   // True while an unfinished sequence waits for more bytes or its timeout.
   bool pending() const { return !seq_.empty(); }

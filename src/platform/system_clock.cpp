@@ -43,7 +43,9 @@ LocalDateTime local_date_time(int64_t epoch_ms) {
   r.time = DosTime{static_cast<uint8_t>(tm.tm_hour), static_cast<uint8_t>(tm.tm_min),
                    static_cast<uint8_t>(sec), static_cast<uint8_t>(ms / 10)};
   r.ms_of_day = ((static_cast<uint64_t>(tm.tm_hour) * 60 + static_cast<uint64_t>(tm.tm_min)) * 60 +
-                 static_cast<uint64_t>(sec)) * 1000 + static_cast<uint64_t>(ms);
+                 static_cast<uint64_t>(sec)) *
+                    1000 +
+                static_cast<uint64_t>(ms);
   return r;
 }
 
@@ -55,9 +57,12 @@ DosTime SystemClock::time() { return local_date_time(now_epoch_ms()).time; }
 
 uint64_t SystemClock::monotonic_ms() {
   using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void SystemClock::sleep_ms(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SystemClock::sleep_ms(uint32_t ms) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 }  // namespace crv::platform

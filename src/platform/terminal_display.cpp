@@ -36,13 +36,26 @@ void use_utf8_locale() {
 // What a glyph shows as when the terminal cannot show it.
 wchar_t ascii_stand_in(uint8_t code) {
   switch (code) {
-    case 0xC4: case 0xCD: return L'-';
-    case 0xB3: case 0xBA: return L'|';
-    case 0x10: case 0x1A: return L'>';
-    case 0x11: case 0x1B: return L'<';
-    case 0x18: case 0x1E: return L'^';
-    case 0x19: case 0x1F: return L'v';
-    default: break;
+    case 0xC4:
+    case 0xCD:
+      return L'-';
+    case 0xB3:
+    case 0xBA:
+      return L'|';
+    case 0x10:
+    case 0x1A:
+      return L'>';
+    case 0x11:
+    case 0x1B:
+      return L'<';
+    case 0x18:
+    case 0x1E:
+      return L'^';
+    case 0x19:
+    case 0x1F:
+      return L'v';
+    default:
+      break;
   }
   if (code >= 0xB3 && code <= 0xDA) return L'+';
   if ((code >= 0xB0 && code <= 0xB2) || (code >= 0xDB && code <= 0xDF)) return L'#';
@@ -58,8 +71,8 @@ std::string terminfo_string(const char* capability) {
 }  // namespace
 
 std::string terminal_size_notice(int cols, int rows) {
-  return "Corvane needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) + " x " +
-         std::to_string(rows) + ".";
+  return "Corvane needs a terminal of at least 80 x 25; this one is " + std::to_string(cols) +
+         " x " + std::to_string(rows) + ".";
 }
 
 struct TerminalDisplay::Impl {
@@ -135,7 +148,8 @@ TerminalDisplay::TerminalDisplay() : impl_(std::make_unique<Impl>()) {
   impl_->screen = newterm(nullptr, stdout, stdin);
   if (impl_->screen == nullptr) {
     const char* term = getenv("TERM");
-    throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") + "\"");
+    throw std::runtime_error(std::string("cannot use the terminal type \"") + (term ? term : "") +
+                             "\"");
   }
   set_term(impl_->screen);
   raw();
@@ -160,8 +174,8 @@ TerminalDisplay::TerminalDisplay() : impl_(std::make_unique<Impl>()) {
     }
   }
 
-  const std::string reset =
-      terminfo_string("sgr0") + terminfo_string("op") + terminfo_string("cnorm") + terminfo_string("rmcup");
+  const std::string reset = terminfo_string("sgr0") + terminfo_string("op") +
+                            terminfo_string("cnorm") + terminfo_string("rmcup");
   if (!reset.empty()) impl_->guard->set_reset_sequence(reset);
 
   for (int c = 0; c < 256; ++c) {

@@ -16,7 +16,8 @@ namespace {
 
 uint64_t now_ms() {
   using namespace std::chrono;
-  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return static_cast<uint64_t>(
+      duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 // The keyboard lock flags of a Linux virtual console, or nothing elsewhere.
@@ -28,14 +29,16 @@ std::optional<char> console_lock_flags(int fd) {
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int fd) : fd_(fd), console_(console_lock_flags(fd).has_value()) {}
+TerminalKeyboard::TerminalKeyboard(int fd)
+    : fd_(fd), console_(console_lock_flags(fd).has_value()) {}
 
 bool TerminalKeyboard::pump(int64_t timeout_ms) {
   const uint64_t start = now_ms();
   std::vector<BiosKey> out;
   for (;;) {
     const uint64_t now = now_ms();
-    int64_t left = timeout_ms < 0 ? -1 : std::max<int64_t>(0, timeout_ms - static_cast<int64_t>(now - start));
+    int64_t left =
+        timeout_ms < 0 ? -1 : std::max<int64_t>(0, timeout_ms - static_cast<int64_t>(now - start));
     if (decoder_.pending()) {
       const uint64_t since = now - last_byte_ms_;
       if (since >= kEscTimeoutMs) {
@@ -49,7 +52,9 @@ bool TerminalKeyboard::pump(int64_t timeout_ms) {
       left = left < 0 ? until_timeout : std::min(left, until_timeout);
     }
 
-    struct pollfd p {fd_, POLLIN, 0};
+    struct pollfd p {
+      fd_, POLLIN, 0
+    };
     const int r = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1 << 30)));
     if (r < 0) {
       if (errno == EINTR) return false;
@@ -73,8 +78,8 @@ bool TerminalKeyboard::pump(int64_t timeout_ms) {
     const uint64_t arrived = now_ms();
     const uint64_t since = arrived - last_byte_ms_;
     last_byte_ms_ = arrived;
-    decoder_.decode({buf, static_cast<size_t>(n)}, static_cast<uint32_t>(std::min<uint64_t>(since, UINT32_MAX)),
-                    out);
+    decoder_.decode({buf, static_cast<size_t>(n)},
+                    static_cast<uint32_t>(std::min<uint64_t>(since, UINT32_MAX)), out);
     keys_.insert(keys_.end(), out.begin(), out.end());
     out.clear();
     if (!keys_.empty()) return true;

@@ -15,7 +15,7 @@
 namespace crv::platform {
 namespace {
 
-constexpr std::array<int, 9> kFatalSignals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+constexpr std::array<int, 9> kFatalSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                               SIGBUS, SIGFPE,  SIGILL, SIGABRT};
 constexpr size_t kMaxSequence = 256;
 
@@ -72,7 +72,8 @@ std::string strip_terminfo_padding(std::string_view s) {
       if (end != std::string_view::npos) {
         bool delay = end > i + 2;
         for (size_t j = i + 2; j < end; ++j)
-          if (!((s[j] >= '0' && s[j] <= '9') || s[j] == '.' || s[j] == '*' || s[j] == '/')) delay = false;
+          if (!((s[j] >= '0' && s[j] <= '9') || s[j] == '.' || s[j] == '*' || s[j] == '/'))
+            delay = false;
         if (delay) {
           i = end;
           continue;
@@ -100,7 +101,8 @@ TerminalRestoreGuard::TerminalRestoreGuard(int fd, std::string_view reset_sequen
   sa.sa_handler = on_fatal_signal;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESETHAND;
-  for (size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &sa, &g_restore.previous[i]);
+  for (size_t i = 0; i < kFatalSignals.size(); ++i)
+    sigaction(kFatalSignals[i], &sa, &g_restore.previous[i]);
   struct sigaction winch {};
   winch.sa_handler = on_resize;
   sigemptyset(&winch.sa_mask);
@@ -110,7 +112,8 @@ TerminalRestoreGuard::TerminalRestoreGuard(int fd, std::string_view reset_sequen
 
 TerminalRestoreGuard::~TerminalRestoreGuard() {
   g_restore.armed = false;
-  for (size_t i = 0; i < kFatalSignals.size(); ++i) sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
+  for (size_t i = 0; i < kFatalSignals.size(); ++i)
+    sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
   sigaction(SIGWINCH, &g_restore.previous_winch, nullptr);
   g_restore.in_use = false;
 }

@@ -22,23 +22,33 @@ std::optional<std::string> home_to_c(std::string_view host) {
   if (host.substr(0, root.size()) != root) return std::nullopt;
   if (host.size() > root.size() && host[root.size()] != '/') return std::nullopt;
   std::string dos = "C:\\";
-  for (char c : host.substr(std::min(host.size(), root.size() + 1))) dos.push_back(c == '/' ? '\\' : static_cast<char>(std::toupper(c)));
+  for (char c : host.substr(std::min(host.size(), root.size() + 1)))
+    dos.push_back(c == '/' ? '\\' : static_cast<char>(std::toupper(c)));
   return dos;
 }
 
-std::string block_text(const std::vector<uint8_t>& block) { return std::string(block.begin(), block.end()); }
+std::string block_text(const std::vector<uint8_t>& block) {
+  return std::string(block.begin(), block.end());
+}
 
 TEST(HostProcess, EnvironmentBlockIsTheDosView) {
   NullDisplay display;
   HostProcessConfig cfg;
-  cfg.host_environment = {"SHELL=/bin/zsh", "PATH=/usr/bin::/home/u/bin:/opt/x:/home/u", "HOME=/home/u",
-                          "NAME=caf\xc3\xa9", "COMSPEC=C:\\COMMAND.COM", "TAB=a\tb", "=odd", "TERM=xterm"};
+  cfg.host_environment = {"SHELL=/bin/zsh",
+                          "PATH=/usr/bin::/home/u/bin:/opt/x:/home/u",
+                          "HOME=/home/u",
+                          "NAME=caf\xc3\xa9",
+                          "COMSPEC=C:\\COMMAND.COM",
+                          "TAB=a\tb",
+                          "=odd",
+                          "TERM=xterm"};
   cfg.host_to_dos = home_to_c;
   cfg.program_path = "Z:\\CRV.EXE";
   HostProcess p(cfg, display);
   using namespace std::string_literals;
-  EXPECT_EQ(block_text(p.environment_block()),
-            "COMSPEC=/bin/zsh\0PATH=C:\\BIN;C:\\\0SHELL=/bin/zsh\0HOME=/home/u\0TERM=xterm\0\0\x01\0Z:\\CRV.EXE\0"s);
+  EXPECT_EQ(
+      block_text(p.environment_block()),
+      "COMSPEC=/bin/zsh\0PATH=C:\\BIN;C:\\\0SHELL=/bin/zsh\0HOME=/home/u\0TERM=xterm\0\0\x01\0Z:\\CRV.EXE\0"s);
   EXPECT_EQ(p.get_env("COMSPEC"), "/bin/zsh");
   EXPECT_EQ(p.get_env("PATH"), "C:\\BIN;C:\\");
   EXPECT_EQ(p.get_env("NAME"), std::nullopt);
@@ -46,7 +56,8 @@ TEST(HostProcess, EnvironmentBlockIsTheDosView) {
 }
 
 TEST(HostProcess, ShellDefaultsAndNoPathOutsideTheDrives) {
-  const std::vector<std::string> vars = dos_environment({"PATH=/usr/bin:/bin", "SHELL="}, home_to_c);
+  const std::vector<std::string> vars =
+      dos_environment({"PATH=/usr/bin:/bin", "SHELL="}, home_to_c);
   EXPECT_EQ(vars, (std::vector<std::string>{"COMSPEC=/bin/sh", "SHELL="}));
   using namespace std::string_literals;
   EXPECT_EQ(block_text(environment_block_of({}, "C:\\CRV.EXE")), "\0\0\x01\0C:\\CRV.EXE\0"s);
@@ -73,17 +84,17 @@ TEST(HostProcess, CountryFromFormats) {
     char date_sep, time_sep;
   };
   const Case cases[] = {
-      {"%m/%d/%y", "%r", DateOrder::kMonthDayYear, '/', ':'},      // en_US
-      {"%d/%m/%y", "%T", DateOrder::kDayMonthYear, '/', ':'},      // en_GB
+      {"%m/%d/%y", "%r", DateOrder::kMonthDayYear, '/', ':'},        // en_US
+      {"%d/%m/%y", "%T", DateOrder::kDayMonthYear, '/', ':'},        // en_GB
       {"%d.%m.%Y", "%H:%M:%S", DateOrder::kDayMonthYear, '.', ':'},  // de_DE
       {"%Y-%m-%d", "%H.%M.%S", DateOrder::kYearMonthDay, '-', '.'},  // ISO dates, dotted times
       {"%F", "%R", DateOrder::kYearMonthDay, '-', ':'},
       {"%D", "", DateOrder::kMonthDayYear, '/', ':'},
       {"%Ey/%m/%d", "%OH:%OM", DateOrder::kYearMonthDay, '/', ':'},
       {"%-d.%-m.%Y", "%k:%M", DateOrder::kDayMonthYear, '.', ':'},
-      {"", "", DateOrder::kMonthDayYear, '-', ':'},                  // unreadable: default
-      {"%d%m%Y", "%H%M", DateOrder::kMonthDayYear, '-', ':'},        // no separator: default
-      {"%A %d %B", "%I", DateOrder::kMonthDayYear, '-', ':'},        // no year: default
+      {"", "", DateOrder::kMonthDayYear, '-', ':'},            // unreadable: default
+      {"%d%m%Y", "%H%M", DateOrder::kMonthDayYear, '-', ':'},  // no separator: default
+      {"%A %d %B", "%I", DateOrder::kMonthDayYear, '-', ':'},  // no year: default
   };
   for (const Case& c : cases) {
     CountryInfo info = country_from_formats(c.d_fmt, c.t_fmt);
@@ -109,8 +120,9 @@ TEST(HostProcess, CountryDefaultsWithoutACountryLocale) {
 class RunProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("crv-run-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("crv-run-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     script_ = (dir_ / "probe.sh").string();

@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cstdio>
 #include <ostream>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,34 +54,72 @@ const Case kCases[] = {
     // Plain bytes.
     {"letters", "aZ", {{'a', 0x1E}, {'Z', 0x2C}}},
     {"digits and shifted digits", "1!0)", {{'1', 0x02}, {'!', 0x02}, {'0', 0x0B}, {')', 0x0B}}},
-    {"punctuation", "-=[];'`\\,./ ",
-     {{'-', 0x0C}, {'=', 0x0D}, {'[', 0x1A}, {']', 0x1B}, {';', 0x27}, {'\'', 0x28},
-      {'`', 0x29}, {'\\', 0x2B}, {',', 0x33}, {'.', 0x34}, {'/', 0x35}, {' ', 0x39}}},
-    {"shifted punctuation", "_+{}:\"~|<>?@#^*",
-     {{'_', 0x0C}, {'+', 0x0D}, {'{', 0x1A}, {'}', 0x1B}, {':', 0x27}, {'"', 0x28},
-      {'~', 0x29}, {'|', 0x2B}, {'<', 0x33}, {'>', 0x34}, {'?', 0x35}, {'@', 0x03},
-      {'#', 0x04}, {'^', 0x07}, {'*', 0x09}}},
+    {"punctuation",
+     "-=[];'`\\,./ ",
+     {{'-', 0x0C},
+      {'=', 0x0D},
+      {'[', 0x1A},
+      {']', 0x1B},
+      {';', 0x27},
+      {'\'', 0x28},
+      {'`', 0x29},
+      {'\\', 0x2B},
+      {',', 0x33},
+      {'.', 0x34},
+      {'/', 0x35},
+      {' ', 0x39}}},
+    {"shifted punctuation",
+     "_+{}:\"~|<>?@#^*",
+     {{'_', 0x0C},
+      {'+', 0x0D},
+      {'{', 0x1A},
+      {'}', 0x1B},
+      {':', 0x27},
+      {'"', 0x28},
+      {'~', 0x29},
+      {'|', 0x2B},
+      {'<', 0x33},
+      {'>', 0x34},
+      {'?', 0x35},
+      {'@', 0x03},
+      {'#', 0x04},
+      {'^', 0x07},
+      {'*', 0x09}}},
     {"enter and ctrl-j", "\r\n", {{0x0D, 0x1C}, {0x0A, 0x1C}}},
     {"backspace both ways", "\x7f\x08", {{0x08, 0x0E}, {0x08, 0x0E}}},
     {"tab", "\t", {{0x09, 0x0F}}},
-    {"ctrl letters", "\x01\x06\x13\x19\x1a", {{0x01, 0x1E}, {0x06, 0x21}, {0x13, 0x1F}, {0x19, 0x15}, {0x1A, 0x2C}}},
+    {"ctrl letters",
+     "\x01\x06\x13\x19\x1a",
+     {{0x01, 0x1E}, {0x06, 0x21}, {0x13, 0x1F}, {0x19, 0x15}, {0x1A, 0x2C}}},
     // Cursor and editing keys, in the forms the common terminals send.
     {"xterm arrows", "\x1b[A\x1b[B\x1b[D\x1b[C", {ext(0x48), ext(0x50), ext(0x4B), ext(0x4D)}},
-    {"application arrows", "\x1bOA\x1bOB\x1bOD\x1bOC", {ext(0x48), ext(0x50), ext(0x4B), ext(0x4D)}},
+    {"application arrows",
+     "\x1bOA\x1bOB\x1bOD\x1bOC",
+     {ext(0x48), ext(0x50), ext(0x4B), ext(0x4D)}},
     {"home end xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {ext(0x47), ext(0x4F), ext(0x47), ext(0x4F)}},
-    {"home end vt220 and rxvt", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~", {ext(0x47), ext(0x4F), ext(0x47), ext(0x4F)}},
-    {"ins del pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {ext(0x52), ext(0x53), ext(0x49), ext(0x51)}},
+    {"home end vt220 and rxvt",
+     "\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+     {ext(0x47), ext(0x4F), ext(0x47), ext(0x4F)}},
+    {"ins del pgup pgdn",
+     "\x1b[2~\x1b[3~\x1b[5~\x1b[6~",
+     {ext(0x52), ext(0x53), ext(0x49), ext(0x51)}},
     {"ctrl-home ctrl-end xterm", "\x1b[1;5H\x1b[1;5F", {ext(0x77), ext(0x75)}},
     {"ctrl-home ctrl-end rxvt", "\x1b[7^\x1b[8^", {ext(0x77), ext(0x75)}},
-    {"ctrl arrows and pages", "\x1b[1;5D\x1b[1;5C\x1b[5;5~\x1b[6;5~", {ext(0x73), ext(0x74), ext(0x84), ext(0x76)}},
+    {"ctrl arrows and pages",
+     "\x1b[1;5D\x1b[1;5C\x1b[5;5~\x1b[6;5~",
+     {ext(0x73), ext(0x74), ext(0x84), ext(0x76)}},
     {"shift only keeps the key", "\x1b[1;2A\x1b[a\x1b[3;2~", {ext(0x48), ext(0x48), ext(0x53)}},
     {"shift-tab", "\x1b[Z", {ext(0x0F)}},
     // Function keys.
     {"f1-f4 ss3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {ext(0x3B), ext(0x3C), ext(0x3D), ext(0x3E)}},
-    {"f1-f4 vt220", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~", {ext(0x3B), ext(0x3C), ext(0x3D), ext(0x3E)}},
-    {"f5-f10", "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
+    {"f1-f4 vt220",
+     "\x1b[11~\x1b[12~\x1b[13~\x1b[14~",
+     {ext(0x3B), ext(0x3C), ext(0x3D), ext(0x3E)}},
+    {"f5-f10",
+     "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~",
      {ext(0x3F), ext(0x40), ext(0x41), ext(0x42), ext(0x43), ext(0x44)}},
-    {"linux console f1-f5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+    {"linux console f1-f5",
+     "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
      {ext(0x3B), ext(0x3C), ext(0x3D), ext(0x3E), ext(0x3F)}},
     {"shifted and ctrl f-keys", "\x1b[1;2P\x1b[21;5~\x1b[15;3~", {ext(0x54), ext(0x67), ext(0x6C)}},
     {"application keypad", "\x1bOp\x1bOy\x1bOM", {{'0', 0x52}, {'9', 0x49}, {0x0D, 0x1C}}},
@@ -101,16 +138,29 @@ const Case kCases[] = {
     // UTF-8 text of code page 437 characters.
     {"utf8 cp437 letters", "\xc3\xa9\xc3\x87", {{0x82, 0}, {0x80, 0}}},
     {"utf8 box and block", "\xe2\x95\x94\xe2\x96\x88", {{0xC9, 0}, {0xDB, 0}}},
-    {"utf8 without a code", "\xe2\x82\xac" "a", {{'a', 0x1E}}},
+    {"utf8 without a code",
+     "\xe2\x82\xac"
+     "a",
+     {{'a', 0x1E}}},
     {"utf8 glyph of a control code", "\xe2\x98\xba", {}},
-    {"utf8 overlong", "\xc0\xaf\xe0\x80\xaf" "b", {{'b', 0x30}}},
-    {"utf8 truncated", "\xc3" "a\xe2\x95", {{'a', 0x1E}}},
-    {"stray continuation", "\x80\xbf" "c", {{'c', 0x2E}}},
+    {"utf8 overlong",
+     "\xc0\xaf\xe0\x80\xaf"
+     "b",
+     {{'b', 0x30}}},
+    {"utf8 truncated",
+     "\xc3"
+     "a\xe2\x95",
+     {{'a', 0x1E}}},
+    {"stray continuation",
+     "\x80\xbf"
+     "c",
+     {{'c', 0x2E}}},
 };
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
   std::string n;
-  for (const char* p = info.param.name; *p; ++p) n.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
+  for (const char* p = info.param.name; *p; ++p)
+    n.push_back(std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_');
   return n;
 }
 

@@ -16,11 +16,15 @@ TEST(SystemClock, TicksOfDay) {
     uint32_t ticks;
   };
   const Case cases[] = {
-      {0, 0},             {54, 0},          {55, 1},  // one tick is about 54.9 ms
-      {1000, 18},         {3600000, 65543}, {43200000, 786520},
-      {86399943, 1573039},                           // the last tick before the wrap
-      {86399999, 0},                                 // the BIOS count has wrapped
-      {86400000 + 1000, 18},                         // a whole day further on
+      {0, 0},
+      {54, 0},
+      {55, 1},  // one tick is about 54.9 ms
+      {1000, 18},
+      {3600000, 65543},
+      {43200000, 786520},
+      {86399943, 1573039},    // the last tick before the wrap
+      {86399999, 0},          // the BIOS count has wrapped
+      {86400000 + 1000, 18},  // a whole day further on
   };
   for (const Case& c : cases) EXPECT_EQ(ticks_of_day_ms(c.ms), c.ticks) << c.ms << " ms";
 }

@@ -59,7 +59,8 @@ TEST(TerminalColours, CellStyles) {
       {0x00, ColourDepth::kMono, {.blank = true}},
       {0x08, ColourDepth::kMono, {.blank = true}},
   };
-  for (const Case& c : cases) EXPECT_EQ(cell_style(c.attr, c.depth), c.style) << std::hex << int(c.attr);
+  for (const Case& c : cases)
+    EXPECT_EQ(cell_style(c.attr, c.depth), c.style) << std::hex << int(c.attr);
 }
 
 TEST(TerminalRestore, PaddingIsStripped) {

@@ -191,20 +191,21 @@ TEST_P(TerminalDemoShows, PictureThenRestoredTerminal) {
   ASSERT_TRUE(pane.wait_for_text("icanon", screen)) << screen;
   expect_modes_restored(screen);
   if (GetParam().alternate_screen) {
-    EXPECT_NE(pane.capture_with_history().find("crv-before"), std::string::npos) << "back on the normal screen";
+    EXPECT_NE(pane.capture_with_history().find("crv-before"), std::string::npos)
+        << "back on the normal screen";
     EXPECT_EQ(screen.find("╔"), std::string::npos);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Terminals, TerminalDemoShows,
-                         ::testing::Values(Variant{"Colours16", "TERM=tmux-256color LC_ALL=C.UTF-8", "\x1b[93m",
-                                                   "Video mode 3", true},
-                                           // 8 colours (bright is bold) and a C locale
-                                           Variant{"Colours8", "TERM=screen LC_ALL=C", "\x1b[1m", "Video mode 3",
-                                                   true},
-                                           // no colours: the monochrome attributes
-                                           Variant{"Mono", "TERM=vt100", "\x1b[1m", "Video mode 7", false}),
-                         [](const ::testing::TestParamInfo<Variant>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalDemoShows,
+    ::testing::Values(Variant{"Colours16", "TERM=tmux-256color LC_ALL=C.UTF-8", "\x1b[93m",
+                              "Video mode 3", true},
+                      // 8 colours (bright is bold) and a C locale
+                      Variant{"Colours8", "TERM=screen LC_ALL=C", "\x1b[1m", "Video mode 3", true},
+                      // no colours: the monochrome attributes
+                      Variant{"Mono", "TERM=vt100", "\x1b[1m", "Video mode 7", false}),
+    [](const ::testing::TestParamInfo<Variant>& p) { return std::string(p.param.name); });
 
 TEST_F(TerminalDemo, SmallTerminalShowsTheNoticeUntilResized) {
   TmuxPane pane(70, 20, demo_command("TERM=tmux-256color"));
@@ -261,9 +262,11 @@ TEST_F(TerminalDemo, CrashRestoresTheTerminal) {
 }
 
 TEST_F(TerminalDemo, TermSignalRestoresTheTerminal) {
-  const fs::path pid_file = fs::temp_directory_path() / ("crvp" + std::to_string(getpid()) + ".pid");
+  const fs::path pid_file =
+      fs::temp_directory_path() / ("crvp" + std::to_string(getpid()) + ".pid");
   fs::remove(pid_file);
-  TmuxPane pane(80, 25, demo_command("TERM=tmux-256color", "--pid-file " + quote(pid_file.string())));
+  TmuxPane pane(80, 25,
+                demo_command("TERM=tmux-256color", "--pid-file " + quote(pid_file.string())));
   std::string screen;
   ASSERT_TRUE(pane.wait_for_text("Press Q to quit", screen)) << screen;
   pid_t pid = 0;
