@@ -75,10 +75,9 @@ int MenuEngine::page_of(MenuId d, int entry_index) const {
 }
 
 int MenuEngine::page_count(MenuId d) const {
-  return 1 + static_cast<int>(std::count_if(area[d].items.begin(), area[d].items.end(),
-                                            [](const MenuItem& item) {
-                                              return item.kind == ItemKind::kPageBreak;
-                                            }));
+  return 1 + static_cast<int>(std::count_if(
+                 area[d].items.begin(), area[d].items.end(),
+                 [](const MenuItem& item) { return item.kind == ItemKind::kPageBreak; }));
 }
 
 int MenuEngine::first_entry_of_page(MenuId d, int page) const {

@@ -20,11 +20,11 @@ struct MenuEngineState {
   int entry_position = 0;           // item position in its entry list
   int entry_index = 0;              // entry index (markers not counted)
   HandlerId found_handler = HandlerId::kNone;
-  int column = 0;         // columns written by the draw in progress
-  int child_start = 0;    // slot of the first child of the current form
-  int child_position = 0; // slot of the child being worked on
-  bool handled = false;   // the last dispatch called a handler
-  bool result = false;    // the last handler's result
+  int column = 0;          // columns written by the draw in progress
+  int child_start = 0;     // slot of the first child of the current form
+  int child_position = 0;  // slot of the child being worked on
+  bool handled = false;    // the last dispatch called a handler
+  bool result = false;     // the last handler's result
 };
 
 struct ScreenPos {

@@ -68,8 +68,8 @@ TEST_F(OptionsForm, AFieldInAnEmptySlotIsNeitherDrawnNorReachable) {
 }
 
 TEST_F(OptionsForm, EmptiedColourSlotsAreSkippedByEveryMove) {
-  for (int slot : {tables::kOptionsLoLightSlot, tables::kOptionsHiLightSlot,
-                   tables::kOptionsBackGndSlot}) {
+  for (int slot :
+       {tables::kOptionsLoLightSlot, tables::kOptionsHiLightSlot, tables::kOptionsBackGndSlot}) {
     empty_slot(slot);
   }
   focus(M::kOptSortBy);

@@ -79,7 +79,8 @@ TEST(MenuTables, EveryFieldAnswersRightAndChoicesAnswerLeft) {
     EXPECT_TRUE(has_key(d, keys::kRight)) << static_cast<int>(d.id);
     bool has_values = false;
     for (const EntryDef& e : d.entries) {
-      has_values |= e.kind == ItemKind::kEntry && (e.text[0] != '\0' || e.text_slot != TextSlot::kNone);
+      has_values |=
+          e.kind == ItemKind::kEntry && (e.text[0] != '\0' || e.text_slot != TextSlot::kNone);
     }
     if (has_values) {
       EXPECT_TRUE(has_key(d, keys::kLeft)) << static_cast<int>(d.id);

@@ -135,12 +135,12 @@ enum class HandlerId : uint16_t {
   kViewHelp,
   kViewSearch,
   kViewQuit,
-  kViewLineUp,    // Up, Ctrl-E
-  kViewLineDown,  // Down, Ctrl-X
-  kViewPageUp,    // PgUp, Ctrl-R
-  kViewPageDown,  // PgDn, Ctrl-C
-  kViewHome,      // Home, Ctrl-Home
-  kViewEnd,       // End, Ctrl-End
+  kViewLineUp,        // Up, Ctrl-E
+  kViewLineDown,      // Down, Ctrl-X
+  kViewPageUp,        // PgUp, Ctrl-R
+  kViewPageDown,      // PgDn, Ctrl-C
+  kViewHome,          // Home, Ctrl-Home
+  kViewEnd,           // End, Ctrl-End
   kViewRepeatSearch,  // Ctrl-L
 
   // Copy and Erase choices, Xport/Import.
