@@ -310,8 +310,8 @@ void MenuEngine::menu_draw(MenuId d) {
       highlight = default_entry(d);
       desc.committed_index = static_cast<uint8_t>(highlight);
     }
-    set_highlight(desc, highlight);
   }
+  set_highlight(desc, highlight);
   int page = page_of(d, highlight);
   if (page < 0) {
     highlight = default_entry(d);
