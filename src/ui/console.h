@@ -103,6 +103,8 @@ class Console {
   void print_text(std::string_view text, Colour colour);
   // One cell in background OR current colour; the cursor moves one right.
   void put_char(uint8_t ch);
+  // Sets the current colour for put_char without printing.
+  void set_colour(Colour colour);
   void set_cursor(int row, int col);
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
@@ -167,6 +169,7 @@ class Console {
   const shell::SettingsRecord& settings() const { return settings_; }
 
  private:
+  uint8_t foreground(Colour colour) const;
   void put_cell(uint8_t ch, uint8_t attr);
   void put_joined(uint8_t glyph);
   void line_feed();
