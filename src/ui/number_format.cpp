@@ -40,6 +40,7 @@ std::array<char, 8> date_in_country_order(const char* date, uint8_t country_date
     second = kMonth;
   } else if (country_date_format == 2) {
     first = kYear;
+    second = kMonth;
     third = kDay;
   }
   return {date[first],      date[first + 1], date[2], date[second], date[second + 1],
