@@ -6,7 +6,11 @@ namespace crv::ui {
 
 namespace {
 
-uint8_t upper_case(uint8_t ch) { return (ch >= 'a' && ch <= 'z') ? ch - ('a' - 'A') : ch; }
+// One blank in LoLight that moves the cursor: the gap after a title or entry.
+void put_blank_on(Console& console) {
+  console.set_colour(Colour::kLoLight);
+  console.put_char(' ');
+}
 
 bool is_entry(const MenuItem& item) { return item.kind == ItemKind::kEntry; }
 
@@ -323,13 +327,13 @@ void MenuEngine::menu_draw(MenuId d) {
   state_.column = 0;
   if (desc.title[0] != '\0') {
     bool reverse = desc.active != 0 && (desc.flags & kFlagTitleNeverReverse) == 0;
-    console_.print_text(desc.title, reverse ? MenuColour::kReverse : MenuColour::kLoLight);
+    console_.print_text(desc.title, reverse ? Colour::kReverse : Colour::kLoLight);
     state_.column += text_width(desc.title);
-    console_.put_blank();
+    put_blank_on(console_);
     ++state_.column;
   }
   while (state_.column < desc.title_width) {
-    console_.put_blank();
+    put_blank_on(console_);
     ++state_.column;
   }
 
@@ -340,9 +344,9 @@ void MenuEngine::menu_draw(MenuId d) {
     const char* text = area.entry_text(desc.items[static_cast<size_t>(pos)]);
     bool reverse = index == highlight && (desc.flags & kFlagHighlightNotReverse) == 0;
     state_.entry_index = index;
-    console_.print_text(text, reverse ? MenuColour::kReverse : MenuColour::kLoLight);
+    console_.print_text(text, reverse ? Colour::kReverse : Colour::kLoLight);
     state_.column += text_width(text);
-    console_.put_blank();
+    put_blank_on(console_);
     ++state_.column;
     return false;
   });

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "ui/menu_console.h"
+#include "ui/console.h"
 #include "ui/menu_definition_area.h"
 #include "ui/menu_handlers.h"
 #include "ui/menu_types.h"
@@ -35,7 +35,7 @@ struct ScreenPos {
 
 class MenuEngine {
  public:
-  explicit MenuEngine(MenuConsole& console) : console_(console) {}
+  explicit MenuEngine(Console& console) : console_(console) {}
   MenuEngine(const MenuEngine&) = delete;
   MenuEngine& operator=(const MenuEngine&) = delete;
 
@@ -93,7 +93,7 @@ class MenuEngine {
   bool starts_group(const MenuDescriptor& form, int slot) const;
   void move_focus(MenuId form, int from_slot, int to_slot);
 
-  MenuConsole& console_;
+  Console& console_;
   MenuEngineState state_{};
 };
 

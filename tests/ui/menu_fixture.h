@@ -5,16 +5,42 @@
 
 #include <deque>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "platform/clock.h"
+#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
+#include "shell/settings_record.h"
+#include "ui/console.h"
 #include "ui/menu_engine.h"
-#include "ui/menu_test_console.h"
 
 namespace crv::ui::testing {
 
-class MenuFixture : public ::testing::Test {
+// Attributes with the factory colours on a black background.
+inline constexpr uint8_t kLo = 0x07;
+inline constexpr uint8_t kHi = 0x0F;
+inline constexpr uint8_t kRev = 0x70;
+
+// The characters of a row from `col`, `count` cells.
+inline std::string row_text(const platform::TextScreen& s, int row, int col = 0, int count = 80) {
+  std::string out;
+  for (int c = col; c < col + count; ++c) out += static_cast<char>(s.cell(row, c).ch);
+  return out;
+}
+
+// The screen, the console on it and an engine, as one computer has them.
+struct MenuRig {
+  platform::TextScreen screen;
+  platform::NullDisplay display;
+  platform::ManualClock clock;
+  shell::SettingsRecord settings;
+  Console console{screen, display, clock, settings};
+  MenuEngine engine{console};
+};
+
+class MenuFixture : public ::testing::Test, protected MenuRig {
  protected:
   struct Probe {
     MenuFixture* fixture;
@@ -48,9 +74,6 @@ class MenuFixture : public ::testing::Test {
     type(d, keyboard);
   }
 
-  platform::TextScreen screen;
-  ScreenMenuConsole console{screen};
-  MenuEngine engine{console};
   std::vector<HandlerId> calls;
   bool last_result = false;
 

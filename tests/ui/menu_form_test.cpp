@@ -155,9 +155,9 @@ TEST_F(OptionsForm, FormResetRestoresDefaultsAndTheFirstField) {
 }
 
 TEST(MenuFormPlain, PlainMenusHaveNoFieldsToMove) {
-  platform::TextScreen screen;
-  ScreenMenuConsole console{screen};
-  MenuEngine engine{console};
+  MenuRig rig;
+  MenuEngine& engine = rig.engine;
+  platform::TextScreen& screen = rig.screen;
   EXPECT_FALSE(engine.form_active_field(M::kMainMenu).has_value());
   engine.form_next_field(M::kMainMenu);
   engine.form_previous_group(M::kMainMenu);
