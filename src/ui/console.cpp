@@ -143,6 +143,8 @@ void Console::set_cursor(int row, int col) {
   screen_.set_cursor(row_, std::min(col_, kScreenCols - 1));
 }
 
+void Console::put_blank() { put_cell(' ', lolight_attribute()); }
+
 void Console::put_blanks(int count) {
   // As the video service does: from the cursor on, in screen order.
   const Cell blank{' ', lolight_attribute()};
