@@ -133,14 +133,15 @@ void PortDriver::send_byte_parallel(uint8_t byte) {
   dev.write_data(kParallelIdle);
 }
 
-bool PortDriver::wait_strobe(bool strobe_set, uint64_t deadline_us) {
+bool PortDriver::wait_strobe(bool strobe_set, uint64_t deadline_us, uint64_t spin_us) {
   platform::ParallelDevice& dev = *parallel_;
+  const uint64_t spin_until = spin_us ? clock_.monotonic_us() + spin_us : 0;
   for (;;) {
     const uint8_t status = dev.read_status();
     if (((status & kParallelStrobe) != 0) == strobe_set) return true;
     const uint64_t now = clock_.monotonic_us();
     if (now >= deadline_us) return false;
-    dev.wait_status_change(status, static_cast<uint32_t>(deadline_us - now));
+    if (now >= spin_until) dev.wait_status_change(status, static_cast<uint32_t>(deadline_us - now));
   }
 }
 

@@ -63,7 +63,8 @@ class PortDriver {
   // other side's strobe) or the deadline passes; reads nothing.
   bool wait_input_until(uint64_t deadline_us);
   // Parallel: waits until status bit 7 is `strobe_set`; false at the deadline.
-  bool wait_strobe(bool strobe_set, uint64_t deadline_us);
+  // The chunk loops poll for `spin_us` before they block on the port.
+  bool wait_strobe(bool strobe_set, uint64_t deadline_us, uint64_t spin_us = 0);
 
  private:
   void close_devices();

@@ -57,8 +57,12 @@ class SteadyClock final : public platform::Clock {
                                      std::chrono::steady_clock::now().time_since_epoch())
                                      .count());
   }
-  void sleep_ms(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-  void sleep_us(uint32_t us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+  void sleep_ms(uint32_t ms) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  void sleep_us(uint32_t us) override {
+    std::this_thread::sleep_for(std::chrono::microseconds(us));
+  }
 
   double offset_s_ = 0;  // moves the tick count, e.g. towards midnight
 };

@@ -16,7 +16,7 @@ TEST(PortAddress, HexDigitsWithOtherCharactersSkipped) {
     const char* text;
     uint16_t base;
   };
-  const Case cases[] = {{"02E8", 0x2E8}, {"0298", 0x298}, {"03F8", 0x3F8}, {"G2E8", 0x2E8},
+  const Case cases[] = {{"02E8", 0x2E8}, {"0298", 0x298}, {"03F8", 0x3F8},  {"G2E8", 0x2E8},
                         {"02e8", 0x028}, {"  1A", 0x1A},  {"FFFF", 0xFFFF}, {"", 0}};
   for (const Case& c : cases) EXPECT_EQ(parse_port_address(c.text), c.base) << c.text;
 }
@@ -192,10 +192,10 @@ struct ParallelFixture : ::testing::Test {
     dev->on_write = [this, &got](uint8_t v) {
       if ((v & 0x10) == 0) {  // high nibble presented
         high_ = static_cast<uint8_t>((v & 0x0F) << 4);
-        dev->status = 0x80;   // its D4 = 0
+        dev->status = 0x80;  // its D4 = 0
       } else if (dev->status & 0x80) {
         got.push_back(static_cast<uint8_t>(high_ | (v & 0x0F)));
-        dev->status = 0x00;   // back to 0x10
+        dev->status = 0x00;  // back to 0x10
       }
     };
   }
