@@ -2,10 +2,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -139,6 +141,19 @@ std::optional<std::string> real_path(const std::string& path) {
 }
 
 int64_t mtime_of(const struct stat& st) { return static_cast<int64_t>(st.st_mtim.tv_sec); }
+
+// Opens a path that must hold no symbolic link (every path opened here has
+// its links resolved and checked already): a link swapped in since then makes
+// the open fail instead of leading off the drive.
+int open_without_links(const std::string& path, int flags, mode_t mode) {
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flags);
+  how.mode = (flags & O_CREAT) ? mode : 0;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+  return ::open(path.c_str(), flags, mode);  // a kernel before 5.6
+}
 
 bool disk_full(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
@@ -471,7 +486,8 @@ std::optional<FileHandle> HostDosFs::open(std::string_view dos_path, OpenMode mo
   int fd = -1;
   int err = attempt(path->drive, mode != OpenMode::kRead, [&] {
     if (int f = fault(HostOp::kOpen, loc->target)) return f;
-    fd = ::open(loc->target.c_str(), access | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    fd =
+        open_without_links(loc->target, access | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0);
     return fd < 0 ? errno : 0;
   });
   if (err) {
@@ -533,7 +549,7 @@ std::optional<FileHandle> HostDosFs::create(std::string_view dos_path, uint8_t a
   int fd = -1;
   int err = attempt(path->drive, true, [&] {
     if (int f = fault(HostOp::kOpen, target)) return f;
-    fd = ::open(target.c_str(), flags, 0666);
+    fd = open_without_links(target, flags, 0666);
     return fd < 0 ? errno : 0;
   });
   if (!exists) cache_.forget(*parent);

@@ -180,6 +180,25 @@ TEST_F(HostDosFsTest, NoPathLeavesTheDrive) {
   EXPECT_EQ(fs->current_dir(0), "INNER");
 }
 
+TEST_F(HostDosFsTest, ALinkSwappedInAfterTheCheckLeadsNowhere) {
+  TempTree outside;
+  outside.write("x.txt", "outside");
+  tree.make_dir("inner");
+  tree.write("inner/x.txt", "inside");
+  bool swapped = false;
+  // Just before the file is opened, its directory becomes a link off the drive.
+  fs->set_fault_hook([&](HostOp op, const std::string&) {
+    if (op == HostOp::kOpen && !swapped) {
+      swapped = true;
+      std::filesystem::rename(tree.path("inner"), tree.path("moved"));
+      std::filesystem::create_directory_symlink(outside.root(), tree.path("inner"));
+    }
+    return 0;
+  });
+  EXPECT_FALSE(fs->open("INNER\\X.TXT", OpenMode::kRead));
+  EXPECT_TRUE(swapped);
+}
+
 TEST_F(HostDosFsTest, DrivesKeepTheirOwnCurrentDirectories) {
   TempTree d_tree;
   DriveMap map = tree.drives();
