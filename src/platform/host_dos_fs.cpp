@@ -993,19 +993,23 @@ std::optional<DiskFree> HostDosFs::free_space(uint8_t drive) {
     return std::nullopt;
   }
   uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-  uint64_t total = static_cast<uint64_t>(vfs.f_blocks) * unit;
-  uint64_t avail = static_cast<uint64_t>(vfs.f_bavail) * unit;
+  return dos_disk_free(static_cast<uint64_t>(vfs.f_blocks) * unit,
+                       static_cast<uint64_t>(vfs.f_bavail) * unit);
+}
+
+DiskFree dos_disk_free(uint64_t total_bytes, uint64_t free_bytes) {
   // The smallest cluster that counts the whole drive in 16 bits; a drive too
   // large even for the biggest cluster shows 65535 clusters.
   uint16_t spc = 1;
-  while (spc < kMaxSectorsPerCluster && total / (uint64_t{kBytesPerSector} * spc) > kMaxClusters)
+  while (spc < kMaxSectorsPerCluster &&
+         total_bytes / (uint64_t{kBytesPerSector} * spc) > kMaxClusters)
     spc *= 2;
   uint64_t cluster = uint64_t{kBytesPerSector} * spc;
   DiskFree out;
   out.sectors_per_cluster = spc;
   out.bytes_per_sector = kBytesPerSector;
-  out.total_clusters = static_cast<uint16_t>(std::min(total / cluster, kMaxClusters));
-  out.available_clusters = static_cast<uint16_t>(std::min(avail / cluster, kMaxClusters));
+  out.total_clusters = static_cast<uint16_t>(std::min(total_bytes / cluster, kMaxClusters));
+  out.available_clusters = static_cast<uint16_t>(std::min(free_bytes / cluster, kMaxClusters));
   return out;
 }
 

@@ -324,6 +324,31 @@ TEST_F(HostDosFsTest, DirectoriesAreMadeAndRemovedAsDosDoes) {
   EXPECT_EQ(fs->last_error(), DosError::kAccessDenied);
 }
 
+TEST(DosDiskFree, ClustersGrowUntilTheDriveCountsInSixteenBits) {
+  constexpr uint64_t kMiB = 1 << 20;
+  struct Case {
+    uint64_t total, free;
+    uint16_t spc, total_clusters, free_clusters;
+  } cases[] = {
+      {10 * kMiB, 3 * kMiB + 700, 1, 20480, 6145},         // small: one sector per cluster
+      {32 * kMiB, 32 * kMiB, 2, 32768, 32768},             // just past 65535 sectors
+      {1000 * kMiB, 900 * kMiB, 32, 64000, 57600},         // 16 KiB clusters
+      {2047 * kMiB, 2047 * kMiB, 64, 65504, 65504},        // 32 KiB clusters, still exact
+      {500000 * kMiB, 400000 * kMiB, 64, 0xFFFF, 0xFFFF},  // held at the most
+      {0, 0, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    DiskFree f = dos_disk_free(c.total, c.free);
+    EXPECT_EQ(f.bytes_per_sector, 512);
+    EXPECT_EQ(f.sectors_per_cluster, c.spc) << c.total;
+    EXPECT_EQ(f.total_clusters, c.total_clusters) << c.total;
+    EXPECT_EQ(f.available_clusters, c.free_clusters) << c.total;
+  }
+  DiskFree most = dos_disk_free(1ull << 40, 1ull << 40);
+  EXPECT_EQ(uint32_t{most.sectors_per_cluster} * most.bytes_per_sector * most.available_clusters,
+            2147450880u);
+}
+
 TEST_F(HostDosFsTest, FreeSpaceFitsTheSixteenBitCall) {
   auto free = fs->free_space(0);
   ASSERT_TRUE(free);
