@@ -349,22 +349,25 @@ TEST(DosDiskFree, ClustersGrowUntilTheDriveCountsInSixteenBits) {
             2147450880u);
 }
 
-TEST_F(HostDosFsTest, FreeSpaceFitsTheSixteenBitCall) {
+TEST_F(HostDosFsTest, FreeSpaceOfTheDriveIsTheHostsInTheDosForm) {
+  // Other programs may write meanwhile: the answer must lie between what the
+  // host reports just before and just after.
+  uint64_t before = std::filesystem::space(tree.root()).available;
   auto free = fs->free_space(0);
+  uint64_t after = std::filesystem::space(tree.root()).available;
   ASSERT_TRUE(free);
-  EXPECT_EQ(free->bytes_per_sector, 512);
-  uint32_t cluster = uint32_t{free->sectors_per_cluster} * free->bytes_per_sector;
-  EXPECT_LE(cluster, 0x8000u);  // a 16-bit product for the programs that form it
-  EXPECT_GE(free->sectors_per_cluster, 1);
-  EXPECT_LE(free->available_clusters, free->total_clusters);
-  auto space = std::filesystem::space(tree.root());
-  uint64_t shown = uint64_t{cluster} * free->available_clusters;
-  EXPECT_LE(shown,
-            space.available + uint64_t{cluster} * 64);  // allow for what others write meanwhile
-  if (space.available < uint64_t{cluster} * 0xFFFF)
-    EXPECT_GE(shown + uint64_t{cluster} * 64, space.available);
-  else
-    EXPECT_EQ(free->available_clusters, 0xFFFF);  // more than 16 bits count: held at the most
+  auto total = std::filesystem::space(tree.root()).capacity;
+  DiskFree same_drive = dos_disk_free(total, before);
+  EXPECT_EQ(free->sectors_per_cluster, same_drive.sectors_per_cluster);
+  EXPECT_EQ(free->total_clusters, same_drive.total_clusters);
+  uint64_t cluster = uint64_t{free->sectors_per_cluster} * free->bytes_per_sector;
+  uint64_t most = cluster * 0xFFFF;
+  uint64_t shown = cluster * free->available_clusters;
+  EXPECT_LE(shown, std::min(std::max(before, after), most));
+  EXPECT_GE(shown + cluster, std::min(std::min(before, after), most));
+  auto by_letter = fs->free_space(3);  // C: by its number
+  ASSERT_TRUE(by_letter);
+  EXPECT_EQ(by_letter->total_clusters, free->total_clusters);
 }
 
 }  // namespace
