@@ -31,7 +31,7 @@ struct ShellHooks {
 struct Computer {
   explicit Computer(platform::Host h)
       : host(h),
-        console(h.screen, h.display, h.clock, settings.live),
+        console(h.screen, h.display, h.clock, settings),
         input(console, h.keyboard),
         menus(console),
         port(h.clock) {}

@@ -79,7 +79,7 @@ void draw_status_line(Computer& c) {
   if (s.date_mode != kDateNone) {
     con.print_text(date_operator_text(s.date_operator), Colour::kHiLight);
     con.print_text(" ", Colour::kHiLight);
-    const auto& date = s.date_mode == kDateToday ? c.console.today_date_text : s.copy_date;
+    const auto& date = s.date_mode == kDateToday ? c.settings.today_date_text : s.copy_date;
     con.format_date(date.data());
   } else {
     con.put_blanks(15);
