@@ -33,7 +33,7 @@ struct CableKind {
   const char* name;
 };
 
-class PairTest : public ::testing::TestWithParam<CableKind> {
+class LinkPair : public ::testing::TestWithParam<CableKind> {
  protected:
   void open(bool turbo, uint8_t baud_index, LoopSerialLine::Options options = {}) {
     options.modem_lines = GetParam().modem_lines;
@@ -62,7 +62,7 @@ class PairTest : public ::testing::TestWithParam<CableKind> {
   Computer a, b;
 };
 
-TEST_P(PairTest, CommandBlockCrossesWithItsContents) {
+TEST_P(LinkPair, CommandBlockCrossesWithItsContents) {
   open(true, 7);
   a.protocol.block.set_command(0x11);
   a.protocol.block.set_listing_length(0x1234);
@@ -80,7 +80,7 @@ TEST_P(PairTest, CommandBlockCrossesWithItsContents) {
   EXPECT_EQ(b.protocol.block.listing_length(), 0x1234);
 }
 
-TEST_P(PairTest, DataBlocksOfEveryEdgeLengthAndChunkSize) {
+TEST_P(LinkPair, DataBlocksOfEveryEdgeLengthAndChunkSize) {
   struct Setting {
     bool turbo;
     uint8_t baud_index;
@@ -110,7 +110,7 @@ TEST_P(PairTest, DataBlocksOfEveryEdgeLengthAndChunkSize) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cables, PairTest,
+INSTANTIATE_TEST_SUITE_P(Cables, LinkPair,
                          ::testing::Values(CableKind{false, true, "SevenWire"},
                                            CableKind{false, false, "ThreeWire"},
                                            CableKind{true, false, "Parallel"}),
