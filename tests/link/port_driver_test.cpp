@@ -252,9 +252,9 @@ TEST(Calibration, CountsIterationsInOneTick) {
   PortDriver driver(clock);
   driver.timing_unit = 0;
   driver.calibrate_timing();
-  // One tick is 54.9 ms; an iteration 50 us; the clock is read each 1 ms.
-  EXPECT_GE(driver.timing_unit, 1060);
-  EXPECT_LE(driver.timing_unit, 1120);
+  // One tick is 54.9 ms; an iteration 25 us; the clock is read each 1 ms.
+  EXPECT_GE(driver.timing_unit, 2120);
+  EXPECT_LE(driver.timing_unit, 2240);
 }
 
 TEST(Calibration, AClockThatNeverTicksLeavesTheNominalUnit) {
