@@ -43,6 +43,16 @@ bool prepare_directory(const std::string& dir, std::string& error) {
   return true;
 }
 
+// Cuts `shared` from `from_ns` for `ms`; a longer cut already running stays.
+void cut_cable(cable::CableShared& shared, uint64_t from_ns, uint32_t ms) {
+  uint64_t until = from_ns + static_cast<uint64_t>(ms) * 1'000'000ull;
+  uint64_t old = shared.cut_until_ns.load();
+  while (old < until && !shared.cut_until_ns.compare_exchange_weak(old, until)) {
+  }
+  cable::notify(shared.side[0]);
+  cable::notify(shared.side[1]);
+}
+
 }  // namespace
 
 // ---- CableEndBase ----
@@ -93,14 +103,7 @@ bool CableEndBase::peer_present(uint64_t now) {
 
 bool CableEndBase::peer_attached() { return peer_present(now_ns()); }
 
-void CableEndBase::start_cut(uint64_t from_ns, uint32_t ms) {
-  uint64_t until = from_ns + static_cast<uint64_t>(ms) * 1'000'000ull;
-  uint64_t old = shared_.cut_until_ns.load();
-  while (old < until && !shared_.cut_until_ns.compare_exchange_weak(old, until)) {
-  }
-  cable::notify(own());
-  cable::notify(peer());
-}
+void CableEndBase::start_cut(uint64_t from_ns, uint32_t ms) { cut_cable(shared_, from_ns, ms); }
 
 void CableEndBase::cut_line(uint32_t ms) { start_cut(now_ns(), ms); }
 
@@ -323,6 +326,53 @@ std::shared_ptr<cable::CableRegion> CableHub::open_region(const CableSpec& spec,
     return nullptr;
   }
   return region;
+}
+
+std::shared_ptr<cable::CableRegion> CableHub::find_region(const std::string& name,
+                                                          const char* kind, std::string& error) {
+  if (!is_valid_cable_name(name)) {
+    error = "a cable name has 1 to 32 letters, digits, '-' or '_'";
+    return nullptr;
+  }
+  if (shared_between_processes())
+    return cable::open_file_region(cable_path(name, kind), cable::kNoClaim, error);
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto found = memory_.find({name, kind});
+  std::shared_ptr<cable::CableRegion> region;
+  if (found != memory_.end()) region = found->second.lock();
+  if (!region) error = std::string("no ") + kind + " cable " + name;
+  return region;
+}
+
+std::optional<CableState> CableHub::inspect(const std::string& name, const char* kind,
+                                            std::string& error) {
+  auto region = find_region(name, kind, error);
+  if (!region) return std::nullopt;
+  cable::CableShared& shared = region->shared();
+  CableState state;
+  const uint64_t now = now_ns();
+  const uint64_t cut_until = shared.cut_until_ns.load();
+  if (cut_until > now) state.cut_left_ms = (cut_until - now + 999'999) / 1'000'000;
+  for (int end = 0; end < 2; ++end) {
+    const LineSide& s = shared.side[end];
+    CableEndState& e = state.ends[end];
+    e.attached = s.attached.load() != 0 && region->held(end);
+    e.baud = s.baud.load();
+    e.mcr = static_cast<uint8_t>(s.mcr.load());
+    e.data = static_cast<uint8_t>(s.data.load());
+    e.control = static_cast<uint8_t>(s.control.load());
+    e.inbox_waiting = s.inbox_head.load() - s.inbox_tail.load();
+    e.stats = CableStats{s.sent.load(), s.lost.load(), s.flipped.load(), s.overruns.load()};
+  }
+  return state;
+}
+
+bool CableHub::cut_line(const std::string& name, const char* kind, uint32_t ms,
+                        std::string& error) {
+  auto region = find_region(name, kind, error);
+  if (!region) return false;
+  cut_cable(region->shared(), now_ns(), ms);
+  return true;
 }
 
 std::unique_ptr<EmulatedSerial> CableHub::open_serial(const CableSpec& spec, std::string& error) {

@@ -38,6 +38,22 @@ struct CableStats {
   uint64_t overruns = 0;  // lost because the other end's inbox was full
 };
 
+// A look at one end of a cable from outside (crv_cable status).
+struct CableEndState {
+  bool attached = false;
+  uint32_t baud = 0;
+  uint8_t mcr = 0;
+  uint8_t data = 0;
+  uint8_t control = 0;
+  uint64_t inbox_waiting = 0;  // bytes sent to this end and not read yet
+  CableStats stats;
+};
+
+struct CableState {
+  uint64_t cut_left_ms = 0;
+  CableEndState ends[2];
+};
+
 // What one end shares with the cable; the serial and parallel ends build on it.
 class CableEndBase {
  public:
@@ -134,6 +150,13 @@ class CableHub {
   std::unique_ptr<EmulatedSerial> open_serial(const CableSpec& spec, std::string& error);
   std::unique_ptr<EmulatedParallel> open_parallel(const CableSpec& spec, std::string& error);
 
+  // The state of an existing cable (`kind` "serial" or "parallel"), without
+  // taking an end.
+  std::optional<CableState> inspect(const std::string& name, const char* kind,
+                                    std::string& error);
+  // Cuts an existing cable for `ms` milliseconds.
+  bool cut_line(const std::string& name, const char* kind, uint32_t ms, std::string& error);
+
   bool shared_between_processes() const { return !directory_.empty(); }
   const std::string& directory() const { return directory_; }
   // The file behind a cable (`kind` "serial" or "parallel") of a directory hub.
@@ -141,6 +164,8 @@ class CableHub {
 
  private:
   std::shared_ptr<cable::CableRegion> open_region(const CableSpec& spec, const char* kind,
+                                                  std::string& error);
+  std::shared_ptr<cable::CableRegion> find_region(const std::string& name, const char* kind,
                                                   std::string& error);
 
   std::string directory_;

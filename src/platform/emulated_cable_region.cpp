@@ -47,7 +47,8 @@ class FileRegion final : public CableRegion {
   }
 
   bool open(const std::string& path, int end, std::string& error) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int create = end == kNoClaim ? 0 : O_CREAT;
+    fd_ = ::open(path.c_str(), O_RDWR | create | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) return fail(error, "cannot open " + path);
     struct stat st {};
     if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
@@ -55,7 +56,8 @@ class FileRegion final : public CableRegion {
       return false;
     }
     if (!ofd_lock(fd_, F_WRLCK, kSetupLockByte, true)) return fail(error, "cannot lock " + path);
-    bool ok = set_up(path, st, error) && claim(path, end, error);
+    bool ok = end == kNoClaim ? look_at(path, st, error)
+                              : set_up(path, st, error) && claim(path, end, error);
     ofd_lock(fd_, F_UNLCK, kSetupLockByte, false);
     return ok;
   }
@@ -81,6 +83,15 @@ class FileRegion final : public CableRegion {
       return false;
     }
     claimed_[end] = true;
+    return true;
+  }
+
+  bool look_at(const std::string& path, const struct stat& st, std::string& error) {
+    if (st.st_size != static_cast<off_t>(sizeof(CableShared)) || !map(path, error) ||
+        shared_->magic.load() != kLayoutMagic) {
+      if (error.empty()) error = path + " is not a cable of this build";
+      return false;
+    }
     return true;
   }
 

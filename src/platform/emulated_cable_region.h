@@ -45,6 +45,8 @@ class MemoryRegion final : public CableRegion {
 // The block in the file at `path` with end `end` claimed in it. The file is
 // created (mode 0600) or re-initialised when it is missing or has another
 // layout and no end holds it. Fails when the end is held by another.
+// With end kNoClaim the file is only looked at: it must exist already.
+inline constexpr int kNoClaim = -1;
 std::unique_ptr<CableRegion> open_file_region(const std::string& path, int end,
                                               std::string& error);
 

@@ -8,7 +8,7 @@
 namespace crv::platform {
 namespace {
 
-bool valid_name(std::string_view name) {
+bool valid_name_chars(std::string_view name) {
   if (name.empty() || name.size() > kMaxCableName) return false;
   for (char c : name) {
     bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -91,6 +91,8 @@ bool parse_option(std::string_view opt, CableOptions& o, std::string& error) {
 
 }  // namespace
 
+bool is_valid_cable_name(std::string_view name) { return valid_name_chars(name); }
+
 bool is_cable_spec(std::string_view text) { return text.starts_with(kCablePrefix); }
 
 std::optional<CableSpec> parse_cable_spec(std::string_view text, std::string& error) {
@@ -105,7 +107,7 @@ std::optional<CableSpec> parse_cable_spec(std::string_view text, std::string& er
     return std::nullopt;
   }
   CableSpec spec;
-  if (!valid_name(head[0])) {
+  if (!is_valid_cable_name(head[0])) {
     error = "a cable name has 1 to 32 letters, digits, '-' or '_'";
     return std::nullopt;
   }

@@ -42,6 +42,9 @@ struct CableSpec {
 inline constexpr size_t kMaxCableName = 32;
 inline constexpr std::string_view kCablePrefix = "cable:";
 
+// Letters, digits, '-' and '_', 1 to kMaxCableName of them: safe as a file name.
+bool is_valid_cable_name(std::string_view name);
+
 // True when `text` is meant as an emulated cable end (starts with "cable:").
 bool is_cable_spec(std::string_view text);
 
