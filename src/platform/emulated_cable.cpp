@@ -244,15 +244,15 @@ void EmulatedSerial::write_modem_control(uint8_t mcr) {
 uint8_t EmulatedSerial::modem_status_at(uint64_t now) {
   if (cut_at(now) || !peer_present(now)) return 0;
   const uint32_t lines = peer().mcr.load();
-  return static_cast<uint8_t>(((lines & kMcrRts) ? kMsrCts : 0) | ((lines & kMcrDtr) ? kMsrDsr : 0));
+  return static_cast<uint8_t>(((lines & kMcrRts) ? kMsrCts : 0) |
+                              ((lines & kMcrDtr) ? kMsrDsr : 0));
 }
 
 uint8_t EmulatedSerial::read_modem_status() { return modem_status_at(now_ns()); }
 
 bool EmulatedSerial::wait_event(uint8_t msr_seen, uint32_t timeout_us) {
   return wait_until(
-      timeout_us,
-      [&](uint64_t now) { return arrived(now) || modem_status_at(now) != msr_seen; },
+      timeout_us, [&](uint64_t now) { return arrived(now) || modem_status_at(now) != msr_seen; },
       [&](uint64_t) { return next_arrival_ns(); });
 }
 
@@ -328,8 +328,8 @@ std::shared_ptr<cable::CableRegion> CableHub::open_region(const CableSpec& spec,
   return region;
 }
 
-std::shared_ptr<cable::CableRegion> CableHub::find_region(const std::string& name,
-                                                          const char* kind, std::string& error) {
+std::shared_ptr<cable::CableRegion> CableHub::find_region(const std::string& name, const char* kind,
+                                                          std::string& error) {
   if (!is_valid_cable_name(name)) {
     error = "a cable name has 1 to 32 letters, digits, '-' or '_'";
     return nullptr;

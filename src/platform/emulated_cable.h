@@ -32,8 +32,8 @@ inline constexpr uint8_t parallel_status_for(uint8_t data) {
 
 // Counters of what left one end.
 struct CableStats {
-  uint64_t sent = 0;      // bytes (serial) or data writes (parallel)
-  uint64_t lost = 0;      // lost to a cut, an absent other end or a drop
+  uint64_t sent = 0;  // bytes (serial) or data writes (parallel)
+  uint64_t lost = 0;  // lost to a cut, an absent other end or a drop
   uint64_t flipped = 0;
   uint64_t overruns = 0;  // lost because the other end's inbox was full
 };
@@ -152,8 +152,7 @@ class CableHub {
 
   // The state of an existing cable (`kind` "serial" or "parallel"), without
   // taking an end.
-  std::optional<CableState> inspect(const std::string& name, const char* kind,
-                                    std::string& error);
+  std::optional<CableState> inspect(const std::string& name, const char* kind, std::string& error);
   // Cuts an existing cable for `ms` milliseconds.
   bool cut_line(const std::string& name, const char* kind, uint32_t ms, std::string& error);
 

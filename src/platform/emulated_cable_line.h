@@ -32,8 +32,8 @@ struct LineSide {
   std::atomic<uint32_t> data;        // parallel data register
   std::atomic<uint32_t> control;     // parallel control register (not wired)
   std::atomic<uint32_t> baud;
-  std::atomic<uint64_t> sent;        // bytes or data writes that left this end
-  std::atomic<uint64_t> lost;        // of those, lost to a cut, an absent peer, or a drop
+  std::atomic<uint64_t> sent;  // bytes or data writes that left this end
+  std::atomic<uint64_t> lost;  // of those, lost to a cut, an absent peer, or a drop
   std::atomic<uint64_t> flipped;
   std::atomic<uint64_t> overruns;    // lost because the far inbox was full
   std::atomic<uint64_t> inbox_head;  // advanced by the peer (producer)

@@ -105,7 +105,8 @@ class FileRegion final : public CableRegion {
     if (fits) return true;
     // Missing, truncated or from another build: start afresh unless an end
     // is still attached to it.
-    if (ofd_locked_elsewhere(fd_, end_lock_byte(0)) || ofd_locked_elsewhere(fd_, end_lock_byte(1))) {
+    if (ofd_locked_elsewhere(fd_, end_lock_byte(0)) ||
+        ofd_locked_elsewhere(fd_, end_lock_byte(1))) {
       error = path + " is in use by an incompatible cable";
       return false;
     }
@@ -113,7 +114,8 @@ class FileRegion final : public CableRegion {
       munmap(map_, sizeof(CableShared));
       map_ = nullptr;
     }
-    if (ftruncate(fd_, 0) != 0 || ftruncate(fd_, size) != 0) return fail(error, "cannot size " + path);
+    if (ftruncate(fd_, 0) != 0 || ftruncate(fd_, size) != 0)
+      return fail(error, "cannot size " + path);
     if (!map(path, error)) return false;
     shared_ = new (map_) CableShared{};
     shared_->magic.store(kLayoutMagic);

@@ -47,7 +47,6 @@ class MemoryRegion final : public CableRegion {
 // layout and no end holds it. Fails when the end is held by another.
 // With end kNoClaim the file is only looked at: it must exist already.
 inline constexpr int kNoClaim = -1;
-std::unique_ptr<CableRegion> open_file_region(const std::string& path, int end,
-                                              std::string& error);
+std::unique_ptr<CableRegion> open_file_region(const std::string& path, int end, std::string& error);
 
 }  // namespace crv::platform::cable

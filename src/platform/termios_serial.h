@@ -46,9 +46,9 @@ class TermiosSerial final : public SerialDevice {
   bool fill_read_ahead();
 
   int fd_;
-  termios saved_;     // restored on close
+  termios saved_;  // restored on close
   bool modem_lines_;
-  int kept_lines_;    // modem-control bits other than DTR and RTS, left as found
+  int kept_lines_;  // modem-control bits other than DTR and RTS, left as found
   int written_lines_ = -1;
   uint8_t read_ahead_[64] = {};
   size_t read_at_ = 0;

@@ -140,7 +140,7 @@ TEST(EmulatedCableProcesses, ParallelLinesCrossBetweenProcesses) {
       b->wait_status_change(status, 100'000);
       status = b->read_status();
     }
-    b->write_data(0x0A);  // D4 = 0: A reads bit 7 set
+    b->write_data(0x0A);                           // D4 = 0: A reads bit 7 set
     while (b->read_status() != kStatusFloating) {  // until A is gone
       if (std::chrono::steady_clock::now() > deadline) return 12;
       b->wait_status_change(b->read_status(), 100'000);

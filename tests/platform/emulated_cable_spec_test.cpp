@@ -38,11 +38,11 @@ TEST(CableSpec, DefaultsArePacedAndFaultFree) {
 }
 
 TEST(CableSpec, RefusesMalformedText) {
-  for (const char* text : {"cable:", "cable:x", "cable:x:C", "cable::A", "cable:a/b:A",
-                           "cable:../etc:A", "cable:x:A:B", "cable:x:A,drop=2", "cable:x:A,drop=",
-                           "cable:x:A,seed=-1", "cable:x:A,cut=0.1", "cable:x:A,cutat=0:10",
-                           "cable:x:A,unpaced=1", "cable:x:A,speed=9600", "/dev/ttyS0",
-                           "cable:abcdefghijklmnopqrstuvwxyz0123456:A"}) {
+  for (const char* text :
+       {"cable:", "cable:x", "cable:x:C", "cable::A", "cable:a/b:A", "cable:../etc:A",
+        "cable:x:A:B", "cable:x:A,drop=2", "cable:x:A,drop=", "cable:x:A,seed=-1",
+        "cable:x:A,cut=0.1", "cable:x:A,cutat=0:10", "cable:x:A,unpaced=1", "cable:x:A,speed=9600",
+        "/dev/ttyS0", "cable:abcdefghijklmnopqrstuvwxyz0123456:A"}) {
     std::string error;
     EXPECT_FALSE(parse_cable_spec(text, error).has_value()) << text;
     EXPECT_FALSE(error.empty()) << text;

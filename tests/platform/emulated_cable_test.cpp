@@ -284,9 +284,9 @@ TEST(EmulatedCable, ParallelDataBitsDriveTheOtherSidesStatusWithBusyInverted) {
     uint8_t data;
     uint8_t status;
   };
-  for (Case c : {Case{0x10, 0x07}, Case{0x00, 0x87}, Case{0x01, 0x8F}, Case{0x02, 0x97},
-                 Case{0x04, 0xA7}, Case{0x08, 0xC7}, Case{0x0F, 0xFF}, Case{0x1F, 0x7F},
-                 Case{0xE0, 0x87}, Case{0xF5, 0x2F}}) {
+  for (Case c :
+       {Case{0x10, 0x07}, Case{0x00, 0x87}, Case{0x01, 0x8F}, Case{0x02, 0x97}, Case{0x04, 0xA7},
+        Case{0x08, 0xC7}, Case{0x0F, 0xFF}, Case{0x1F, 0x7F}, Case{0xE0, 0x87}, Case{0xF5, 0x2F}}) {
     cable.a->write_data(c.data);
     EXPECT_EQ(cable.b->read_status(), c.status) << std::hex << int(c.data);
     EXPECT_EQ(parallel_status_for(c.data), c.status);
@@ -340,7 +340,8 @@ TEST(EmulatedCable, ParallelFaultsAndCuts) {
   flipping.a->cut_line(100);
   EXPECT_EQ(flipping.b->read_status(), kStatusFloating);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-  while (flipping.b->read_status() == kStatusFloating && std::chrono::steady_clock::now() < deadline)
+  while (flipping.b->read_status() == kStatusFloating &&
+         std::chrono::steady_clock::now() < deadline)
     flipping.b->wait_status_change(kStatusFloating, 500'000);
   EXPECT_NE(flipping.b->read_status(), kStatusFloating);
 }

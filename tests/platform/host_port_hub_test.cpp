@@ -34,10 +34,10 @@ TEST(PortOptions, NumbersAddressesAndCableEnds) {
   EXPECT_EQ(config.com_at[0], (std::pair<uint16_t, std::string>{0x2A8, "/dev/ttyUSB1"}));
   EXPECT_EQ(config.com_at[1], (std::pair<uint16_t, std::string>{0x298, "/dev/ttyUSB3"}));
 
-  for (auto [lpt, text] : {std::pair{false, "5=/dev/ttyS4"}, std::pair{false, "1"},
-                           std::pair{false, "1="}, std::pair{true, "378=/dev/parport0"},
-                           std::pair{false, "=/dev/ttyS0"}, std::pair{false, "1=cable:x:Q"},
-                           std::pair{false, "12345=/dev/ttyS0"}}) {
+  for (auto [lpt, text] :
+       {std::pair{false, "5=/dev/ttyS4"}, std::pair{false, "1"}, std::pair{false, "1="},
+        std::pair{true, "378=/dev/parport0"}, std::pair{false, "=/dev/ttyS0"},
+        std::pair{false, "1=cable:x:Q"}, std::pair{false, "12345=/dev/ttyS0"}}) {
     error.clear();
     EXPECT_FALSE(apply_port_option(config, lpt, text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;
