@@ -34,6 +34,9 @@ inline constexpr uint32_t kParallelSendUnits = 8;
 inline constexpr uint32_t kReceiveUnits = 16;
 inline constexpr uint32_t kChunkStartUnits = 1;
 inline constexpr uint32_t kSlowChunkStartUnits = 4;
+// Parallel: how long a receiver that turns round to send keeps its last
+// acknowledgement on the lines first (a level the other side must see).
+inline constexpr uint32_t kParallelTurnaroundDivisor = 2;  // half a unit, about 3.4 ms
 // Between two bytes of a chunk the receiver's budget is a fixed poll count.
 inline constexpr uint32_t kChunkByteGapPolls = 65536;
 
