@@ -1,0 +1,44 @@
+#pragma once
+// BIOS keys from the terminal's input: bytes read as they come (poll(2)
+// before every read, so nothing blocks and nothing spins) and decoded by
+// KeyDecoder. NumLock is read on a Linux virtual console and off elsewhere.
+
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+
+#include "platform/key_decoder.h"
+#include "platform/keyboard.h"
+
+namespace crv::platform {
+
+// The terminal's input has ended (hung up or closed): no key can come again.
+struct TerminalInputClosed : std::runtime_error {
+  TerminalInputClosed() : std::runtime_error("the terminal's input has closed") {}
+};
+
+class TerminalKeyboard final : public Keyboard {
+ public:
+  // `fd` is the terminal's input, already in raw mode (TerminalDisplay puts
+  // it there); any readable descriptor works, which tests use.
+  explicit TerminalKeyboard(int fd);
+
+  std::optional<BiosKey> peek() override;
+  BiosKey read() override;
+  // Returns early, without a key, when a signal (a resize) interrupts it.
+  bool wait(std::chrono::milliseconds timeout) override;
+  uint8_t shift_state() override;
+
+ private:
+  // Reads and decodes what arrives within `timeout_ms` (negative: no limit)
+  // until a key is ready; false when interrupted by a signal.
+  bool pump(int64_t timeout_ms);
+
+  int fd_;
+  bool console_;
+  KeyDecoder decoder_;
+  std::deque<BiosKey> keys_;
+  uint64_t last_byte_ms_ = 0;
+};
+
+}  // namespace crv::platform

@@ -1,0 +1,34 @@
+#pragma once
+// Gives the terminal back on the exit paths that skip destructors: exit(),
+// fatal signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) and crashes (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT). The handler only writes the reset
+// sequence, puts the saved terminal modes back and re-raises the signal.
+
+#include <string>
+#include <string_view>
+
+namespace crv::platform {
+
+// A terminfo string without its "$<n>" padding delays, ready to be written
+// as it is.
+std::string strip_terminfo_padding(std::string_view s);
+
+class TerminalRestoreGuard {
+ public:
+  // Saves the terminal modes of `fd` (the user's shell modes) and arms the
+  // restore with `reset_sequence` (leave the alternate screen, show the
+  // cursor, plain attributes). Also installs a SIGWINCH handler that does
+  // nothing but interrupt waits, so that a resize is noticed at once. Only
+  // one guard can be armed at a time in a process (it has one terminal);
+  // a second one throws std::logic_error.
+  TerminalRestoreGuard(int fd, std::string_view reset_sequence);
+  // Disarms and puts the previous signal handlers back.
+  ~TerminalRestoreGuard();
+  TerminalRestoreGuard(const TerminalRestoreGuard&) = delete;
+  TerminalRestoreGuard& operator=(const TerminalRestoreGuard&) = delete;
+
+  // Changes the sequence (once the terminal's capabilities are known).
+  void set_reset_sequence(std::string_view reset_sequence);
+};
+
+}  // namespace crv::platform
