@@ -2,34 +2,35 @@
 
 #include <string>
 
+#include "commands/erase_choice.h"
 #include "shell/pending_operation.h"
 #include "windows/cursor_keys.h"
 #include "windows/read_listing.h"
+#include "windows/screen_text.h"
 #include "windows/tagging.h"
 #include "windows/window_draw.h"
+#include "windows/window_headers.h"
 #include "windows/window_ops.h"
 
 namespace crv::commands {
 namespace {
 
-using windows::Colour;
 using windows::Half;
 using windows::WindowContext;
 
 constexpr uint8_t kEsc = 0x1B;
-constexpr int kMenuRow = 24;
 constexpr size_t kChoiceNameWidth = 12;
 constexpr uint16_t kPeerPositionMask = 0x7FFF;
 
 void cancel_steps(WindowContext& ctx) {
-  ctx.ui.hide_cursor();
-  ctx.ui.clear_message_line();
-  ctx.ui.draw_status_line();
+  ctx.console.hide_cursor();
+  ctx.console.clear_message_line();
+  ctx.shell.draw_status_line();
   ctx.link.send_pending(ctx.pending_operation);
   ctx.link.release_control();
 }
 
-bool ask_yes(WindowContext& ctx) { return ctx.ui.wait_key().ch == 'Y'; }
+bool ask_yes(WindowContext& ctx) { return ctx.input.wait_key().ch == 'Y'; }
 
 void recompute_free_space(WindowContext& ctx, Half h) {
   windows::WindowHeader& header = ctx.model.header(h);
@@ -50,7 +51,7 @@ void finish(WindowContext& ctx) {
   windows::place_cursor_at(m.state, m.state.cursor_index);
   m.store_window_state();
   windows::sync_same_directory(ctx);
-  ctx.ui.draw_window_headers();
+  windows::draw_window_headers(ctx);
   windows::draw_window(ctx, h);
   if (local_mode) windows::draw_window(ctx, windows::other_half(h));
   if (h == Half::kLeft) m.listing_changed = true;
@@ -61,11 +62,11 @@ void finish(WindowContext& ctx) {
 
 bool erase_failed(WindowContext& ctx, std::string_view path, bool quiet) {
   if (quiet) return false;
-  ctx.ui.clear_message_line();
-  ctx.ui.beep();
-  ctx.ui.print_text("Cannot erase ", Colour::kHiLight);
-  ctx.ui.print_literal(path, Colour::kLoLight);
-  ctx.ui.pause_keep_esc();
+  ctx.console.clear_message_line();
+  ctx.console.beep();
+  ctx.console.print_text("Cannot erase ", ui::Colour::kHiLight);
+  windows::print_literal(ctx, path, ui::Colour::kLoLight);
+  ctx.input.pause_keep_esc();
   return false;
 }
 
@@ -74,24 +75,24 @@ void erase_single(WindowContext& ctx) {
   const bool left = m.current_half() == Half::kLeft;
   const bool was_changed = m.listing_changed;
   if (left) m.listing_changed = true;
-  ctx.ui.clear_message_line();
+  ctx.console.clear_message_line();
   if (!ctx.link.take_control()) {
     m.listing_changed = was_changed;
     return;
   }
   windows::clear_pending_operation(ctx);
   windows::copy_cursor_name(m);
-  while (ctx.keyboard.peek()) ctx.keyboard.read();
-  ctx.ui.print_text("Ok to erase ", Colour::kHiLight);
-  ctx.ui.print_literal(m.name_buffer, Colour::kHiLight);
-  ctx.ui.print_text("?", Colour::kHiLight);
-  ctx.ui.print_text(" (Y/N) N\b", Colour::kHiLight);
-  ctx.ui.show_cursor();
+  windows::discard_typed_keys(ctx);
+  ctx.console.print_text("Ok to erase ", ui::Colour::kHiLight);
+  windows::print_literal(ctx, m.name_buffer, ui::Colour::kHiLight);
+  ctx.console.print_text("?", ui::Colour::kHiLight);
+  ctx.console.print_text(" (Y/N) N\b", ui::Colour::kHiLight);
+  ctx.console.show_cursor();
   if (!ask_yes(ctx)) {
     cancel_steps(ctx);
     return;
   }
-  ctx.ui.clear_message_line();
+  ctx.console.clear_message_line();
   const size_t index = m.state.cursor_index;
   if (!erase_entry(ctx, index, false, false)) {
     cancel_steps(ctx);
@@ -113,15 +114,15 @@ bool erase_entry(WindowContext& ctx, size_t index, bool tag_mode, bool quiet) {
   if ((attr & platform::kAttrReadOnly) != 0) {
     windows::make_entry_path(m);
     if (tag_mode) return erase_failed(ctx, m.name_buffer, quiet);
-    ctx.ui.clear_message_line();
-    ctx.ui.beep();
-    ctx.ui.print_literal(name, Colour::kHiLight);
-    ctx.ui.print_text(" is marked as read-only. Ok to erase?", Colour::kHiLight);
-    ctx.ui.print_text(" (Y/N) N\b", Colour::kHiLight);
-    ctx.ui.show_cursor();
-    const platform::BiosKey k = ctx.ui.wait_key();
+    ctx.console.clear_message_line();
+    ctx.console.beep();
+    windows::print_literal(ctx, name, ui::Colour::kHiLight);
+    ctx.console.print_text(" is marked as read-only. Ok to erase?", ui::Colour::kHiLight);
+    ctx.console.print_text(" (Y/N) N\b", ui::Colour::kHiLight);
+    ctx.console.show_cursor();
+    const platform::BiosKey k = ctx.input.wait_key();
     if (k.ch >= 'A')
-      ctx.ui.print_literal(std::string(1, static_cast<char>(k.ch)), Colour::kHiLight);
+      windows::print_literal(ctx, std::string(1, static_cast<char>(k.ch)), ui::Colour::kHiLight);
     if (k.ch != 'Y') return false;
     if (!remote) ctx.fs.set_attributes(m.name_buffer, attr & 0xEE);
   } else {
@@ -129,9 +130,9 @@ bool erase_entry(WindowContext& ctx, size_t index, bool tag_mode, bool quiet) {
   }
   const std::string path = m.name_buffer;
   if (!quiet) {
-    ctx.ui.clear_message_line();
-    ctx.ui.print_text("Erasing ", Colour::kHiLight);
-    ctx.ui.print_literal(path, Colour::kLoLight);
+    ctx.console.clear_message_line();
+    ctx.console.print_text("Erasing ", ui::Colour::kHiLight);
+    windows::print_literal(ctx, path, ui::Colour::kLoLight);
   }
   bool ok;
   if (remote) {
@@ -145,7 +146,7 @@ bool erase_entry(WindowContext& ctx, size_t index, bool tag_mode, bool quiet) {
   if (!ok) return erase_failed(ctx, path, quiet);
   if (ctx.settings.generate_report != 0) {
     std::string line = h == Half::kLeft ? "<- Erased: " : "-> Erased: ";
-    ctx.ui.write_report_line(line.append(path));
+    ctx.shell.write_report_line(line.append(path));
   }
   if (!quiet && h == Half::kLeft && ctx.remote_mode()) ctx.link.report_erased(path);
   return true;
@@ -169,11 +170,11 @@ void tag_erase(WindowContext& ctx, bool batch_running, bool ask) {
   ctx.pending_operation = shell::kPendingStartedHere;
   if (h == Half::kRight) ctx.pending_operation |= shell::kPendingRightWindow;
   if (h == Half::kLeft) m.listing_changed = true;
-  ctx.ui.clear_message_line();
+  ctx.console.clear_message_line();
   if (!ctx.link.take_control()) return;
   if (ask && !batch_running) {
-    ctx.ui.print_text("Ok to erase tagged items? (Y/N) N\b", Colour::kHiLight);
-    ctx.ui.show_cursor();
+    ctx.console.print_text("Ok to erase tagged items? (Y/N) N\b", ui::Colour::kHiLight);
+    ctx.console.show_cursor();
     if (!ask_yes(ctx)) {
       cancel_steps(ctx);
       return;
@@ -201,8 +202,9 @@ void tag_erase(WindowContext& ctx, bool batch_running, bool ask) {
   }
   if (aborted) {
     if (!batch_running) {
-      ctx.ui.clear_message_line();
-      ctx.ui.print_text("Tag-Erase aborted... Press any key to continue", Colour::kHiLight);
+      ctx.console.clear_message_line();
+      ctx.console.print_text("Tag-Erase aborted... Press any key to continue",
+                             ui::Colour::kHiLight);
       ctx.keyboard.read();
     }
     ctx.pending_operation |= shell::kPendingTagErase;
@@ -229,25 +231,20 @@ bool erase_command(WindowContext& ctx) {
   if (!ctx.link.take_control()) return false;
   std::string name = on_dot ? std::string() : std::string(windows::record_name(m.cursor_record()));
   name.resize(kChoiceNameWidth, ' ');
-  ctx.screen.scroll(kMenuRow, 0, kMenuRow, platform::kScreenCols - 1, 0, ctx.normal_attr());
-  ctx.screen.set_cursor(kMenuRow, 0);
-  ctx.ui.print_text("Press [Tab] to select.  Press [Enter] or [T] to execute.   ",
-                    Colour::kLoLight);
-  ctx.screen.set_cursor(23, 0);
-  switch (ctx.ui.erase_choice(name)) {
-    case windows::EraseChoice::kCursorItem:
+  windows::show_menu_row_text(ctx, "Press [Tab] to select.  Press [Enter] or [T] to execute.   ");
+  switch (run_erase_choice(ctx, name)) {
+    case EraseChoice::kCursorItem:
       if (!on_dot) erase_single(ctx);
       break;
-    case windows::EraseChoice::kTaggedItems:
+    case EraseChoice::kTaggedItems:
       tag_erase(ctx, false);
       break;
-    case windows::EraseChoice::kCancel:
+    case EraseChoice::kCancel:
       ctx.link.release_control();
       break;
   }
-  ctx.ui.draw_status_line();
-  ctx.screen.scroll(kMenuRow, 0, kMenuRow, platform::kScreenCols - 1, 0, ctx.normal_attr());
-  ctx.ui.draw_main_menu();
+  ctx.shell.draw_status_line();
+  windows::redraw_menu_bar(ctx);
   return false;
 }
 

@@ -2,14 +2,15 @@
 
 #include "commands/log_target.h"
 #include "windows/read_listing.h"
+#include "windows/screen_text.h"
 #include "windows/tagging.h"
 #include "windows/window_draw.h"
+#include "windows/window_headers.h"
 #include "windows/window_ops.h"
 
 namespace crv::commands {
 namespace {
 
-using windows::Colour;
 using windows::Half;
 using windows::WindowContext;
 
@@ -55,21 +56,21 @@ bool log_failed(WindowContext& ctx, std::string_view shown, LogCaller caller, bo
     windows::toggle_bar(ctx);
   }
   if (caller == LogCaller::kPeer) return false;
-  ctx.ui.clear_message_line();
-  ctx.ui.beep();
-  ctx.ui.print_text("Cannot find ", Colour::kHiLight);
-  ctx.ui.print_literal(shown, Colour::kLoLight);
-  ctx.ui.flush_then_pause();
-  ctx.ui.clear_message_line();
+  ctx.console.clear_message_line();
+  ctx.console.beep();
+  ctx.console.print_text("Cannot find ", ui::Colour::kHiLight);
+  windows::print_literal(ctx, shown, ui::Colour::kLoLight);
+  ctx.input.flush_then_pause();
+  ctx.console.clear_message_line();
   ctx.link.release_control();
-  ctx.ui.draw_status_line();
+  ctx.shell.draw_status_line();
   return false;
 }
 
 void cancel_log(WindowContext& ctx) {
-  ctx.ui.clear_message_line();
+  ctx.console.clear_message_line();
   ctx.link.release_control();
-  ctx.ui.draw_status_line();
+  ctx.shell.draw_status_line();
 }
 
 }  // namespace
@@ -91,7 +92,7 @@ bool log_to_path(WindowContext& ctx, std::string_view target, LogCaller caller) 
   const Half h = m.current_half();
   windows::clear_window_area(ctx, h);
   // Text the system prints while changing drives lands in the cleared area.
-  ctx.screen.set_cursor(ctx.dos_major >= 4 ? kShellTextRowDos4 : kShellTextRow, 0);
+  ctx.console.set_cursor(ctx.dos_major >= 4 ? kShellTextRowDos4 : kShellTextRow, 0);
 
   const bool remote = ctx.current_is_remote();
   if (remote) {
@@ -116,21 +117,21 @@ bool log_to_path(WindowContext& ctx, std::string_view target, LogCaller caller) 
     }
     windows::reset_cursor(m);
   }
-  ctx.ui.clear_message_line();
+  ctx.console.clear_message_line();
   if (ctx.settings.generate_report != 0) {
     std::string line = h == Half::kLeft ? "<- Logged: " : "-> Logged: ";
-    ctx.ui.write_report_line(line.append(target));
+    ctx.shell.write_report_line(line.append(target));
   }
   if (caller != LogCaller::kUser) return true;
   if (!remote) {
     windows::draw_current_window(ctx);
-    ctx.ui.draw_title_and_frame();
-    ctx.ui.draw_window_headers();
+    ctx.shell.draw_title_and_frame();
+    windows::draw_window_headers(ctx);
     windows::draw_scroll_bar(ctx);
     windows::toggle_bar(ctx);
   }
   ctx.link.release_control();
-  ctx.ui.draw_status_line();
+  ctx.shell.draw_status_line();
   return true;
 }
 
@@ -139,12 +140,12 @@ bool log_command(WindowContext& ctx) {
   windows::clear_pending_operation(ctx);
   windows::WindowModel& m = ctx.model;
   m.load_window_state();
-  ctx.ui.clear_message_line();
-  ctx.ui.print_text("Log to: ", Colour::kHiLight);
+  ctx.console.clear_message_line();
+  ctx.console.print_text("Log to: ", ui::Colour::kHiLight);
   m.name_buffer = propose_log_target(m);
-  ctx.ui.print_literal(m.name_buffer, Colour::kLoLight);
+  windows::print_literal(ctx, m.name_buffer, ui::Colour::kLoLight);
 
-  const platform::BiosKey k = ctx.ui.wait_then_peek();
+  const platform::BiosKey k = ctx.input.wait_then_peek();
   if (k.ch == kEnter) {
     ctx.keyboard.read();
     return log_to_path(ctx, std::string(m.name_buffer), LogCaller::kUser);
@@ -155,10 +156,10 @@ bool log_command(WindowContext& ctx) {
     return false;
   }
   std::string text;
-  ctx.ui.clear_message_line();
-  ctx.ui.print_text("Log to: ", Colour::kHiLight);
+  ctx.console.clear_message_line();
+  ctx.console.print_text("Log to: ", ui::Colour::kHiLight);
   const platform::BiosKey end =
-      ctx.ui.edit_line(windows::EditFilter::kPath, text, kLogCapacity, kLogWidth, false);
+      windows::edit_text(ctx, ui::EditFilter::kPath, text, kLogCapacity, kLogWidth);
   if (end.ch == kEsc || text.empty()) {
     cancel_log(ctx);
     return false;

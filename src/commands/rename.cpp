@@ -5,14 +5,15 @@
 #include "commands/log_target.h"
 #include "windows/name_match.h"
 #include "windows/read_listing.h"
+#include "windows/screen_text.h"
 #include "windows/tagging.h"
 #include "windows/window_draw.h"
+#include "windows/window_headers.h"
 #include "windows/window_ops.h"
 
 namespace crv::commands {
 namespace {
 
-using windows::Colour;
 using windows::Half;
 using windows::WindowContext;
 
@@ -23,16 +24,16 @@ constexpr size_t kMaxPath = 64;
 bool rename_failed(WindowContext& ctx, std::string_view old_name, std::string_view new_name,
                    bool quiet) {
   if (quiet) return false;
-  ctx.ui.clear_message_line();
-  ctx.ui.beep();
-  ctx.ui.print_text("Cannot rename ", Colour::kHiLight);
-  ctx.ui.print_literal(old_name, Colour::kLoLight);
-  ctx.ui.print_text(" to ", Colour::kHiLight);
-  ctx.ui.print_literal(new_name, Colour::kLoLight);
-  ctx.ui.flush_then_pause();
-  ctx.ui.clear_message_line();
+  ctx.console.clear_message_line();
+  ctx.console.beep();
+  ctx.console.print_text("Cannot rename ", ui::Colour::kHiLight);
+  windows::print_literal(ctx, old_name, ui::Colour::kLoLight);
+  ctx.console.print_text(" to ", ui::Colour::kHiLight);
+  windows::print_literal(ctx, new_name, ui::Colour::kLoLight);
+  ctx.input.flush_then_pause();
+  ctx.console.clear_message_line();
   ctx.link.release_control();
-  ctx.ui.draw_status_line();
+  ctx.shell.draw_status_line();
   return false;
 }
 
@@ -73,8 +74,8 @@ bool rename_entry(WindowContext& ctx, std::string_view old_name, std::string_vie
     windows::toggle_bar(ctx);
   }
   if (!quiet) ctx.link.release_control();
-  ctx.ui.clear_message_line();
-  ctx.ui.draw_status_line();
+  ctx.console.clear_message_line();
+  ctx.shell.draw_status_line();
   return true;
 }
 
@@ -85,16 +86,16 @@ bool rename_command(WindowContext& ctx) {
   if (m.listing.empty(h) || windows::record_is_dot(m.cursor_record())) return false;
   if (!ctx.link.take_control()) return false;
   const std::string old_name(windows::record_name(m.cursor_record()));
-  ctx.ui.clear_message_line();
-  ctx.ui.print_text("Rename ", Colour::kHiLight);
-  ctx.ui.print_literal(old_name, Colour::kLoLight);
-  ctx.ui.print_text(" to ", Colour::kHiLight);
+  ctx.console.clear_message_line();
+  ctx.console.print_text("Rename ", ui::Colour::kHiLight);
+  windows::print_literal(ctx, old_name, ui::Colour::kLoLight);
+  ctx.console.print_text(" to ", ui::Colour::kHiLight);
   std::string new_name;
-  ctx.ui.edit_line(windows::EditFilter::kFileName, new_name, kNameCapacity, kNameWidth, false);
+  windows::edit_text(ctx, ui::EditFilter::kFileName, new_name, kNameCapacity, kNameWidth);
   if (new_name.empty()) {
     ctx.link.release_control();
-    ctx.ui.clear_message_line();
-    ctx.ui.draw_status_line();
+    ctx.console.clear_message_line();
+    ctx.shell.draw_status_line();
     return false;
   }
   windows::clear_pending_operation(ctx);

@@ -27,8 +27,8 @@ void scroll_current_window(WindowContext& ctx, int lines) {
   const int left = right ? kRightAreaCol : 0;
   const int last = right ? platform::kScreenCols - 1 : kDividerCol - 1;
   ctx.screen.scroll(kWindowTopRow, left, kWindowBottomRow, last, lines, ctx.normal_attr());
-  ctx.screen.set_cursor(lines > 0 ? kWindowBottomRow : kWindowTopRow,
-                        right ? kRightWindowCol : kLeftWindowCol);
+  ctx.console.set_cursor(lines > 0 ? kWindowBottomRow : kWindowTopRow,
+                         right ? kRightWindowCol : kLeftWindowCol);
   draw_cursor_line(ctx);
 }
 
@@ -160,26 +160,26 @@ bool cursor_ctrl_end(WindowContext& ctx) {
 bool cursor_left(WindowContext& ctx) {
   toggle_bar(ctx);
   if (ctx.model.right_current) switch_to(ctx, false);
-  ctx.ui.draw_status_line();
+  ctx.shell.draw_status_line();
   return false;
 }
 
 bool cursor_right(WindowContext& ctx) {
   toggle_bar(ctx);
   if (ctx.model.right_current) {
-    ctx.ui.draw_status_line();
+    ctx.shell.draw_status_line();
     return false;
   }
   if (ctx.model.listing.has_listing(Half::kRight)) {
     switch_to(ctx, true);
-    ctx.ui.draw_status_line();
+    ctx.shell.draw_status_line();
     return false;
   }
   // No listing from the other computer yet: ask for it once and show the
   // link message highlighted for a moment.
   ctx.link.request_listing();
   ctx.link.draw_link_message(ctx.highlight_attr());
-  ctx.ui.flush_then_pause();
+  ctx.input.flush_then_pause();
   ctx.link.draw_link_message(ctx.normal_attr());
   return false;
 }

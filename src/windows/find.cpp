@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "windows/cursor_keys.h"
+#include "windows/screen_text.h"
 #include "windows/window_draw.h"
 
 namespace crv::windows {
@@ -61,12 +62,12 @@ bool find_command(WindowContext& ctx) {
   if (!ctx.link.take_control()) return false;
   WindowModel& m = ctx.model;
   m.load_window_state();
-  ctx.ui.clear_message_line();
-  ctx.ui.print_text("Find: ", Colour::kHiLight);
-  ctx.ui.show_cursor();
+  ctx.console.clear_message_line();
+  ctx.console.print_text("Find: ", ui::Colour::kHiLight);
+  ctx.console.show_cursor();
   std::string text;
   for (;;) {
-    const platform::BiosKey peeked = ctx.ui.wait_then_peek();
+    const platform::BiosKey peeked = ctx.input.wait_then_peek();
     // Up and Down end Find and are left for the main loop to move the cursor.
     if (peeked.ch == 0 && (peeked.scan == kScanUp || peeked.scan == kScanDown)) break;
     const platform::BiosKey k = ctx.keyboard.read();
@@ -78,31 +79,31 @@ bool find_command(WindowContext& ctx) {
     } else if (k.ch < 0x20) {
       continue;
     } else if (text.size() >= kFindTextMax) {
-      ctx.ui.beep();
+      ctx.console.beep();
       continue;
     } else {
       char c = static_cast<char>(k.ch);
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       if (kRefused.find(c) != std::string_view::npos) {
-        ctx.ui.beep();
+        ctx.console.beep();
         continue;
       }
       text.push_back(c);
     }
-    ctx.screen.set_cursor(kMessageRow, kFindTextCol);
-    ctx.ui.print_literal(text, Colour::kLoLight);
-    ctx.ui.print_literal(std::string(13, ' '), Colour::kLoLight);
-    ctx.ui.hide_cursor();
-    const int row = ctx.screen.cursor_row();
+    ctx.console.set_cursor(kMessageRow, kFindTextCol);
+    print_literal(ctx, text, ui::Colour::kLoLight);
+    print_literal(ctx, std::string(13, ' '), ui::Colour::kLoLight);
+    ctx.console.hide_cursor();
+    const int row = ctx.console.cursor_row();
     const int col = kFindTextCol + static_cast<int>(text.size());
     if (const auto target = find_target(m, ctx.settings, text)) go_to(ctx, *target);
-    ctx.screen.set_cursor(row, col);
-    ctx.ui.show_cursor();
+    ctx.console.set_cursor(row, col);
+    ctx.console.show_cursor();
   }
   ctx.link.release_control();
-  ctx.ui.hide_cursor();
-  ctx.ui.clear_message_line();
-  ctx.ui.draw_status_line();
+  ctx.console.hide_cursor();
+  ctx.console.clear_message_line();
+  ctx.shell.draw_status_line();
   m.cursor_moved = true;
   return false;
 }

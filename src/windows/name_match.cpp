@@ -1,5 +1,7 @@
 #include "windows/name_match.h"
 
+#include "platform/dos_fs.h"
+
 namespace crv::windows {
 namespace {
 
@@ -7,32 +9,11 @@ constexpr size_t kBaseLen = 8;
 constexpr size_t kExtLen = 3;
 constexpr char kListEnd = static_cast<char>(0xFF);
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-void fill_part(MatchField& f, size_t at, size_t len, std::string_view part) {
-  for (size_t i = 0; i < len && i < part.size(); ++i) {
-    if (part[i] == '*') {
-      for (size_t k = i; k < len; ++k) f[at + k] = '?';
-      return;
-    }
-    f[at + i] = upper(part[i]);
-  }
-}
-
 }  // namespace
 
-MatchField match_field(std::string_view name) {
-  MatchField f;
-  f.fill(' ');
-  const size_t dot = name.find('.');
-  fill_part(f, 0, kBaseLen, name.substr(0, dot));
-  if (dot != std::string_view::npos) fill_part(f, kBaseLen, kExtLen, name.substr(dot + 1));
-  return f;
-}
-
 bool name_matches(std::string_view spec, std::string_view name) {
-  const MatchField s = match_field(spec);
-  const MatchField n = match_field(name);
+  const auto s = platform::parse_fcb_name(spec);
+  const auto n = platform::parse_fcb_name(name);
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '?' && s[i] != n[i]) return false;
   }

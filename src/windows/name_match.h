@@ -10,11 +10,8 @@
 
 namespace crv::windows {
 
-using MatchField = std::array<char, 11>;
-
-// 8 name and 3 extension characters split at the first "."; letters
-// upper-cased; "*" fills the rest of its part with "?"; blanks elsewhere.
-MatchField match_field(std::string_view name);
+// Both names in their parsed 8 + 3 form; every position of the specification
+// is "?" or the entry's character.
 bool name_matches(std::string_view spec, std::string_view name);
 
 // At most 8 characters before the first "." and at most 3 after it.

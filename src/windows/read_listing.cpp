@@ -109,7 +109,7 @@ void refresh_listing(WindowContext& ctx, Half h) {
   ListingBuffer& buf = m.listing;
   const uint8_t mask = listing_mask(ctx.settings);
   const bool show_hidden = ctx.settings.show_hidden != 0;
-  if (h == Half::kLeft) ctx.ui.print_text("Please wait...", Colour::kHiLight);
+  if (h == Half::kLeft) ctx.console.print_text("Please wait...", ui::Colour::kHiLight);
   FindBlock dta;
   // Entries that went away or became hidden are deleted; the rest updated.
   for (size_t i = 0; !buf.is_marker(h, i);) {

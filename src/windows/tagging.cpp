@@ -6,12 +6,12 @@
 #include "shell/pending_operation.h"
 #include "windows/cursor_keys.h"
 #include "windows/name_match.h"
+#include "windows/screen_text.h"
 #include "windows/window_draw.h"
 
 namespace crv::windows {
 namespace {
 
-constexpr int kMenuRow = 24;
 constexpr std::string_view kDefaultSpec = "*.*";
 constexpr size_t kSpecCapacity = 63;
 constexpr size_t kSpecWidth = 55;
@@ -24,22 +24,11 @@ constexpr std::array<std::string_view, 3> kGroupPrompts = {
 constexpr std::array<std::string_view, 3> kUngroupPrompts = {
     "^{UngroupTag files: ", "^{UngroupTag directories: ", "^{UngroupTag files/dirs: "};
 
-void show_menu_row_text(WindowContext& ctx, std::string_view text) {
-  ctx.screen.scroll(kMenuRow, 0, kMenuRow, platform::kScreenCols - 1, 0, ctx.normal_attr());
-  ctx.screen.set_cursor(kMenuRow, 0);
-  ctx.ui.print_text(text, Colour::kLoLight);
-}
-
-void clear_menu_row(WindowContext& ctx) {
-  ctx.screen.scroll(kMenuRow, 0, kMenuRow, platform::kScreenCols - 1, 0, ctx.normal_attr());
-}
-
 // The closing steps of the tag commands on the message line and menu bar.
 void restore_command_lines(WindowContext& ctx) {
-  ctx.ui.clear_message_line();
-  ctx.ui.draw_status_line();
-  clear_menu_row(ctx);
-  ctx.ui.draw_main_menu();
+  ctx.console.clear_message_line();
+  ctx.shell.draw_status_line();
+  redraw_menu_bar(ctx);
 }
 
 bool is_tab(platform::BiosKey k) { return k.ch == kTabChar; }
@@ -57,7 +46,7 @@ void cancel_pending_of_current_window(WindowContext& ctx) {
   if (shell::pending_kind(op) == shell::kPendingNone) return;
   if (shell::pending_on_right(op) != ctx.model.right_current) return;
   ctx.pending_operation = 0;
-  ctx.ui.draw_status_line();
+  ctx.shell.draw_status_line();
   ctx.link.send_pending(0);
 }
 
@@ -137,22 +126,22 @@ bool group_command(WindowContext& ctx, bool ungroup) {
 
   std::string text;
   for (;;) {
-    ctx.ui.clear_message_line();
-    ctx.ui.print_text(prompts[m.group_tag_mode], Colour::kLoLight);
+    ctx.console.clear_message_line();
+    ctx.console.print_text(prompts[m.group_tag_mode], ui::Colour::kLoLight);
     if (text.empty()) {
-      ctx.ui.print_literal(kDefaultSpec, Colour::kLoLight);
-      const platform::BiosKey k = ctx.ui.wait_then_peek();
+      print_literal(ctx, kDefaultSpec, ui::Colour::kLoLight);
+      const platform::BiosKey k = ctx.input.wait_then_peek();
       if (k.ch == kEnterChar) {
         ctx.keyboard.read();
         text = kDefaultSpec;
         break;
       }
       // Any other key erases the default and starts the editor with it.
-      ctx.ui.clear_message_line();
-      ctx.ui.print_text(prompts[m.group_tag_mode], Colour::kLoLight);
+      ctx.console.clear_message_line();
+      ctx.console.print_text(prompts[m.group_tag_mode], ui::Colour::kLoLight);
     }
     const platform::BiosKey end =
-        ctx.ui.edit_line(EditFilter::kWildcardList, text, kSpecCapacity, kSpecWidth, true);
+        edit_text(ctx, ui::EditFilter::kWildcardList, text, kSpecCapacity, kSpecWidth, true);
     if (is_tab(end)) {
       m.group_tag_mode = static_cast<uint8_t>((m.group_tag_mode + 1) % 3);
     } else if (is_shift_tab(end)) {

@@ -4,13 +4,15 @@
 
 #include <cstdint>
 
-#include "platform/display.h"
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/text_screen.h"
 #include "shell/settings_record.h"
-#include "windows/screen_services.h"
+#include "ui/console.h"
+#include "ui/input.h"
+#include "ui/menu_engine.h"
+#include "windows/main_screen.h"
 #include "windows/window_link.h"
 #include "windows/window_model.h"
 
@@ -21,9 +23,12 @@ struct WindowContext {
   platform::Keyboard& keyboard;
   platform::DosFs& fs;
   shell::SettingsRecord& settings;  // the live record
+  ui::Console& console;
+  ui::Input& input;
+  ui::MenuEngine& menus;
+  MainScreen& shell;
   WindowModel& model;
   WindowLink& link;
-  ScreenServices& ui;
   uint8_t& pending_operation;
   platform::CountryInfo country{};
   uint8_t dos_major = 5;

@@ -42,7 +42,8 @@ void draw_lines(WindowContext& ctx, Half h, bool tags_only) {
     draw_line(ctx, h, index, kWindowTopRow + line, col, tags_only);
   }
   // Each line ends with CR LF: the text cursor ends at the window's column.
-  ctx.screen.set_cursor(std::min(kWindowTopRow + static_cast<int>(index - s.top_index()), 24), col);
+  ctx.console.set_cursor(std::min(kWindowTopRow + static_cast<int>(index - s.top_index()), 24),
+                         col);
 }
 
 }  // namespace
@@ -70,7 +71,7 @@ void draw_cursor_line(WindowContext& ctx) {
   const WindowModel& m = ctx.model;
   const Half h = m.current_half();
   if (m.listing.is_marker(h, m.state.cursor_index)) return;
-  draw_line(ctx, h, m.state.cursor_index, ctx.screen.cursor_row(), ctx.screen.cursor_col(),
+  draw_line(ctx, h, m.state.cursor_index, ctx.console.cursor_row(), ctx.console.cursor_col(),
             m.tag_column_only);
 }
 

@@ -34,7 +34,7 @@ TEST(NameMatch, DosParseRules) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(name_matches(c.spec, c.name), c.match) << c.spec << " " << c.name;
-  EXPECT_EQ(std::string(match_field("a*.t").data(), 11), "A???????T  ");
+  EXPECT_TRUE(name_matches("a*.t", "ABC.T"));
 }
 
 TEST(NameMatch, SpecificationListDropsOverLongParts) {
