@@ -64,6 +64,8 @@ class WindowFixture : public ::testing::Test {
     fs = std::make_unique<platform::HostDosFs>(tree.drives());
     ctx = std::make_unique<WindowContext>(WindowContext{screen, keys, *fs, settings, console, input,
                                                         menus, shell, model, link, pending});
+    model.left_state = kInitialLeftState;
+    model.right_state = kInitialRightState;
     if (!dir.empty()) {
       ASSERT_TRUE(fs->change_dir(dir));
     }
