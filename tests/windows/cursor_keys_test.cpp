@@ -169,7 +169,8 @@ TEST_F(CursorKeys, RightWithoutARemoteListingShowsTheLinkMessage) {
   settings.right_window_local = shell::kNo;
   start();
   SilentLink silent;
-  WindowContext remote_ctx{screen, keys, *fs, settings, console, input, menus, shell, model, silent, pending};
+  WindowContext remote_ctx{screen, keys,  *fs,   settings, console, input,
+                           menus,  shell, model, silent,   pending};
   model.listing.put_marker(Half::kRight, 0, kNoListing);
   keys.push_char('x', 500);  // a key ends the wait early and is taken
   run_cursor_key(remote_ctx, t::kScanRight);
@@ -187,10 +188,9 @@ TEST(PlaceCursorAt, MiddleRowWhenItCan) {
     bool changed;
   };
   const Case cases[] = {
-      {99, 0, 5, 5, true},    {99, 0, 10, 10, true},  {99, 0, 50, 10, true},
-      {99, 0, 89, 10, true},  {99, 0, 95, 15, true},  {99, 0, 99, 19, true},
-      {15, 0, 12, 12, true},  {15, 0, 15, 15, true},  {99, 50, 50, 10, false},
-      {20, 0, 20, 19, true},
+      {99, 0, 5, 5, true},     {99, 0, 10, 10, true}, {99, 0, 50, 10, true}, {99, 0, 89, 10, true},
+      {99, 0, 95, 15, true},   {99, 0, 99, 19, true}, {15, 0, 12, 12, true}, {15, 0, 15, 15, true},
+      {99, 50, 50, 10, false}, {20, 0, 20, 19, true},
   };
   for (const Case& c : cases) {
     WindowState s{10, c.last, c.cursor, 0, 12};

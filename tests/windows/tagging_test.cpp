@@ -14,7 +14,8 @@ class Tagging : public WindowFixture {
  protected:
   void SetUp() override {
     for (const char* d : {"sub/adir", "sub/bin"}) tree.make_dir(d);
-    for (const char* f : {"sub/autoexec.bat", "sub/a1", "sub/config.sys", "sub/x.bat", "sub/longfile.txt"})
+    for (const char* f :
+         {"sub/autoexec.bat", "sub/a1", "sub/config.sys", "sub/x.bat", "sub/longfile.txt"})
       tree.write(f, "x");
     start("\\SUB");
     ASSERT_EQ(names(), (Names{"..", ".", "ADIR", "BIN", "A1", "AUTOEXEC.BAT", "CONFIG.SYS",
