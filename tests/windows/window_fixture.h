@@ -53,6 +53,28 @@ struct CountingMainScreen final : MainScreen {
   std::vector<std::string> report;
 };
 
+// Remembers the message line each time the screen is shown (before every
+// key wait and pause), so tests see messages that are cleared afterwards.
+struct SnapshotDisplay final : platform::Display {
+  void present(const platform::TextScreen& s) override {
+    std::string line;
+    for (int c = 0; c < platform::kScreenCols; ++c) line += static_cast<char>(s.cell(23, c).ch);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) messages.push_back(line);
+  }
+  void beep() override { ++beeps; }
+  void suspend() override {}
+  void resume() override {}
+  bool has_colours() const override { return true; }
+  bool shown(std::string_view text) const {
+    for (const std::string& m : messages)
+      if (m.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> messages;
+  int beeps = 0;
+};
+
 class WindowFixture : public ::testing::Test {
  protected:
   WindowFixture() { settings.right_window_local = shell::kYes; }
@@ -155,7 +177,7 @@ class WindowFixture : public ::testing::Test {
   test::TempTree tree;
   std::unique_ptr<platform::HostDosFs> fs;
   platform::TextScreen screen;
-  platform::NullDisplay display;
+  SnapshotDisplay display;
   platform::ManualClock clock;
   shell::SettingsRecord settings;
   ui::Console console{screen, display, clock, settings};
