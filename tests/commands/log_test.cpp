@@ -164,9 +164,10 @@ TEST_F(Log, TheRightWindowLogsWhileTheSystemStaysOnTheLeftDirectory) {
 TEST(LogProposal, FollowsTheCursorDirectory) {
   windows::WindowModel m;
   m.left_header.set_path("C:\\DOS");
-  windows::testing::fill_half(m.listing, Half::kLeft,
-                              {windows::make_dir_entry("..", 0x10), windows::make_dir_entry(".", 0x10),
-                               windows::make_dir_entry("BIN", 0x10), windows::make_dir_entry("A.TXT", 0)});
+  windows::testing::fill_half(
+      m.listing, Half::kLeft,
+      {windows::make_dir_entry("..", 0x10), windows::make_dir_entry(".", 0x10),
+       windows::make_dir_entry("BIN", 0x10), windows::make_dir_entry("A.TXT", 0)});
   m.left_state.last_index = 3;
   const char* want[] = {"C:\\", "C:\\", "C:\\DOS\\BIN", "C:\\DOS"};
   for (uint16_t i = 0; i < 4; ++i) {
