@@ -27,6 +27,11 @@ void read_listing(WindowContext& ctx);
 // The left drive's free space and the left listing; in Local mode the same
 // for the right window. The current window stays as it was.
 void read_both_listings(WindowContext& ctx);
+// After the Options screen changed settings: with show_hidden changed, or the
+// sort becoming "None", both cursors go to the top and both listings are
+// read again; with only the sort key or order changed, both halves are
+// sorted again in place (the right one too in Remote mode).
+void apply_listing_options(WindowContext& ctx, const shell::SettingsRecord& before);
 // Sorts the left half, or the right one when sort_right_half is set (cleared).
 void sort_listing(WindowModel& model, const shell::SettingsRecord& s);
 
