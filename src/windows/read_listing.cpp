@@ -59,6 +59,15 @@ void read_listing(WindowContext& ctx) {
   m.listing_changed = true;
 }
 
+void read_startup_listings(WindowContext& ctx) {
+  WindowModel& m = ctx.model;
+  m.right_current = false;
+  read_current_directory(ctx.fs, m.left_header);
+  read_listing(ctx);
+  if (!ctx.remote_mode()) init_local_right_window(m);
+  m.load_window_state();
+}
+
 void read_both_listings(WindowContext& ctx) {
   WindowModel& m = ctx.model;
   const bool was_right = m.right_current;

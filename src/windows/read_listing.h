@@ -20,6 +20,9 @@ inline uint8_t listing_mask(const shell::SettingsRecord& s) {
 // The search pattern of a directory: "C:\\*.*" for a root, "C:\\DOS\\*.*".
 std::string search_pattern(std::string_view path);
 
+// Start-up: the left header from the current drive and directory, the left
+// listing, and in Local mode the right window as a copy of the left one.
+void read_startup_listings(WindowContext& ctx);
 // Reads the current window's directory into its half (the right window only
 // in Local mode); keeps the cursor, sets last_index, sorts, marks the listing
 // changed.

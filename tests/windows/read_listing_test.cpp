@@ -2,6 +2,7 @@
 
 #include "window_fixture.h"
 #include "windows/entry_line.h"
+#include "windows/window_headers.h"
 
 namespace crv::windows {
 namespace {
@@ -131,6 +132,41 @@ TEST_F(ReadListing, RefreshInPlaceDropsGoneEntriesAndAppendsNewOnes) {
   refresh_listing(*ctx, Half::kLeft);
   EXPECT_TRUE(model.listing.unreadable(Half::kLeft));
   EXPECT_EQ(model.state.last_index, 0);
+}
+
+}  // namespace
+}  // namespace crv::windows
+
+namespace crv::windows {
+namespace {
+
+class WindowHeaders : public testing::WindowFixture {};
+
+TEST_F(WindowHeaders, DriveFreeSpaceAndPathFields) {
+  tree.make_dir("dos");
+  start("\\DOS");
+  model.left_header.set_free_text("123456789");
+  model.right_header.set_path("C:\\" + std::string(40, 'P'));
+  model.right_header.set_free_text("42");
+  const int before = shell.status_lines;
+  draw_window_headers(*ctx);
+  EXPECT_EQ(row_text(1, 3, 33), " Local Drive (C:) 123456789 Free ");
+  EXPECT_EQ(attr_at(1, 4), ctx->highlight_attr());
+  EXPECT_EQ(attr_at(1, 22), ctx->normal_attr());
+  EXPECT_EQ(row_text(22, 1, 31), " C:\\DOS" + std::string(24, ' '));
+  EXPECT_EQ(row_text(1, 43, 25), " Local Drive (C:) 42 Free");
+  EXPECT_EQ(row_text(22, 42, 30), "..." + std::string(25, 'P') + "  ");
+  EXPECT_EQ(shell.status_lines, before + 1);
+
+  // In Remote mode the right header is shown only with a listing.
+  settings.right_window_local = shell::kNo;
+  screen.clear();
+  draw_window_headers(*ctx);
+  EXPECT_EQ(row_text(1, 43, 19), " Remote Drive (C:) ");
+  model.listing.put_marker(Half::kRight, 0, kNoListing);
+  screen.clear();
+  draw_window_headers(*ctx);
+  EXPECT_EQ(row_text(1, 43, 19), std::string(19, ' '));
 }
 
 }  // namespace

@@ -91,11 +91,7 @@ class WindowFixture : public ::testing::Test {
     if (!dir.empty()) {
       ASSERT_TRUE(fs->change_dir(dir));
     }
-    read_current_directory(*fs, model.left_header);
-    read_listing(*ctx);
-    init_local_right_window(model);
-    model.right_current = false;
-    model.load_window_state();
+    read_startup_listings(*ctx);
     draw_all();
   }
 
@@ -108,15 +104,7 @@ class WindowFixture : public ::testing::Test {
       if (e.is_directory()) std::filesystem::last_write_time(e.path(), past);
   }
 
-  void draw_all() {
-    clear_window_area(*ctx, Half::kLeft);
-    clear_window_area(*ctx, Half::kRight);
-    draw_left_window(*ctx);
-    draw_right_window(*ctx);
-    model.load_window_state();
-    draw_scroll_bar(*ctx);
-    toggle_bar(*ctx);
-  }
+  void draw_all() { draw_both_windows(*ctx); }
 
   // Files named NAME00.TXT ... in the tree's root (or a folder).
   void make_files(int count, std::string_view folder = "") {
