@@ -17,6 +17,12 @@
 
 namespace crv::platform {
 
+// Free space in the form of the DOS call: 512-byte sectors, 1 to 64 sectors
+// per cluster (the fewest that count the whole drive in 16 bits), free and
+// total clusters held to 65535. Past 65535 clusters of 32 KiB
+// (2,147,450,880 bytes) free space shows that most.
+DiskFree dos_disk_free(uint64_t total_bytes, uint64_t free_bytes);
+
 class HostDosFs final : public DosFs {
  public:
   // DOS handles 0-4 are the standard devices; files get 5-19.
@@ -87,11 +93,15 @@ class HostDosFs final : public DosFs {
 
   std::optional<DosPath> resolve(std::string_view path, PathUse use);
   // The host directory of the first `count` parts of a path.
-  std::optional<std::string> walk(uint8_t drive, const std::vector<std::string>& parts, size_t count);
+  std::optional<std::string> walk(uint8_t drive, const std::vector<std::string>& parts,
+                                  size_t count);
   // One 8.3 name in a host directory; nothing (with last_error set to
   // `not_found` when absent) when it does not exist or leads off the drive.
-  std::optional<Located> locate_in(uint8_t drive, const std::string& dir, const std::string& dos_name,
-                                   DosError not_found);
+  std::optional<Located> locate_in(uint8_t drive, const std::string& dir,
+                                   const std::string& dos_name, DosError not_found);
+  // The entry of a host name in a host directory, checked as above.
+  std::optional<Located> examine(uint8_t drive, const std::string& dir,
+                                 const std::string& host_name, DosError not_found);
   std::optional<Located> locate(const DosPath& path, DosError not_found);
   const HostListing* listing(uint8_t drive, const std::string& dir);
 

@@ -36,8 +36,8 @@ TEST_F(HostDosFsTest, SearchMasksAdmitHiddenSystemAndDirectoriesOnlyOnRequest) {
   EXPECT_EQ(sorted(names("*.*", 0x11)), sorted(Names{"PLAIN.TXT", "RO.TXT", "SUB"}));
   EXPECT_EQ(sorted(names("*.*", 0x02)), sorted(Names{"PLAIN.TXT", "RO.TXT", "HIDDEN.TXT"}));
   EXPECT_EQ(sorted(names("*.*", 0x04)), sorted(Names{"PLAIN.TXT", "RO.TXT", "SYSTEM.SYS"}));
-  EXPECT_EQ(sorted(names("*.*", 0x17)), sorted(Names{"PLAIN.TXT", "RO.TXT", "HIDDEN.TXT",
-                                                       "SYSTEM.SYS", "SUB", "HIDEDIR"}));
+  EXPECT_EQ(sorted(names("*.*", 0x17)),
+            sorted(Names{"PLAIN.TXT", "RO.TXT", "HIDDEN.TXT", "SYSTEM.SYS", "SUB", "HIDEDIR"}));
   // Volume labels: a host directory has none, even when only they are asked for.
   EXPECT_EQ(sorted(names("*.*", 0x08)), sorted(Names{"PLAIN.TXT", "RO.TXT"}));
   EXPECT_EQ(names("*.*", 0x3F).size(), 6u);
@@ -54,7 +54,8 @@ TEST_F(HostDosFsTest, FindBlockCarriesTheEntryAsDosLeavesIt) {
   tree.write("report.doc", std::string(1234, 'x'));
   auto h = fs->open("REPORT.DOC", OpenMode::kReadWrite);
   ASSERT_TRUE(h);
-  DosStamp stamp{static_cast<uint16_t>((23 << 9) | (7 << 5) | 14), static_cast<uint16_t>((9 << 11) | (5 << 5) | 3)};
+  DosStamp stamp{static_cast<uint16_t>((23 << 9) | (7 << 5) | 14),
+                 static_cast<uint16_t>((9 << 11) | (5 << 5) | 3)};
   ASSERT_TRUE(fs->set_stamp(*h, stamp));
   ASSERT_TRUE(fs->close(*h));
 
@@ -66,7 +67,8 @@ TEST_F(HostDosFsTest, FindBlockCarriesTheEntryAsDosLeavesIt) {
   EXPECT_EQ(dta.date(), stamp.date);
   EXPECT_EQ(dta.size(), 1234u);
   EXPECT_EQ(dta.name(), "REPORT.DOC");
-  for (size_t i = FindBlock::kNameOffset + 10; i < FindBlock::kSize; ++i) EXPECT_EQ(dta.bytes[i], 0) << i;
+  for (size_t i = FindBlock::kNameOffset + 10; i < FindBlock::kSize; ++i)
+    EXPECT_EQ(dta.bytes[i], 0) << i;
   EXPECT_FALSE(fs->find_next(dta));
   EXPECT_EQ(fs->last_error(), DosError::kNoMoreFiles);
   EXPECT_FALSE(fs->find_next(dta));  // stays ended
@@ -95,14 +97,20 @@ TEST_F(HostDosFsTest, DotEntriesComeFirstInSubdirectoriesOnly) {
 }
 
 TEST_F(HostDosFsTest, LongNamesAreFoundAgainThroughTheirAliases) {
-  const std::string utf8 = "\xC3\x9C" "bersicht f\xC3\xBCr M\xC3\xA4rz.txt";  // "Übersicht für März.txt"
+  const std::string utf8 =
+      "\xC3\x9C"
+      "bersicht f\xC3\xBCr M\xC3\xA4rz.txt";  // "Übersicht für März.txt"
   tree.write(utf8, "long");
   tree.write("My Document.html", "doc");
   tree.write("caf\xC3\xA9.txt", "cafe");
   auto listed = names("*.*", 0x17);
-  EXPECT_EQ(sorted(listed), sorted(Names{"\x9A" "BERSI~1.TXT", "MYDOCU~1.HTM", "CAF\x82.TXT"}));
+  EXPECT_EQ(sorted(listed), sorted(Names{"\x9A"
+                                         "BERSI~1.TXT",
+                                         "MYDOCU~1.HTM", "CAF\x82.TXT"}));
 
-  EXPECT_EQ(read_file("\x9A" "BERSI~1.TXT"), "long");
+  EXPECT_EQ(read_file("\x9A"
+                      "BERSI~1.TXT"),
+            "long");
   EXPECT_EQ(read_file("mydocu~1.htm"), "doc");  // case does not matter
   EXPECT_EQ(read_file("CAF\x82.TXT"), "cafe");
 
@@ -114,7 +122,9 @@ TEST_F(HostDosFsTest, LongNamesAreFoundAgainThroughTheirAliases) {
   ASSERT_TRUE(fs->rename("MYDOCU~1.HTM", "DOC.HTM"));
   EXPECT_TRUE(tree.exists("doc.htm"));
   EXPECT_FALSE(tree.exists("My Document.html"));
-  ASSERT_TRUE(fs->remove("\x9A" "BERSI~1.TXT"));
+  ASSERT_TRUE(
+      fs->remove("\x9A"
+                 "BERSI~1.TXT"));
   EXPECT_FALSE(tree.exists(utf8));
 }
 
@@ -170,6 +180,25 @@ TEST_F(HostDosFsTest, NoPathLeavesTheDrive) {
   EXPECT_EQ(fs->current_dir(0), "INNER");
 }
 
+TEST_F(HostDosFsTest, ALinkSwappedInAfterTheCheckLeadsNowhere) {
+  TempTree outside;
+  outside.write("x.txt", "outside");
+  tree.make_dir("inner");
+  tree.write("inner/x.txt", "inside");
+  bool swapped = false;
+  // Just before the file is opened, its directory becomes a link off the drive.
+  fs->set_fault_hook([&](HostOp op, const std::string&) {
+    if (op == HostOp::kOpen && !swapped) {
+      swapped = true;
+      std::filesystem::rename(tree.path("inner"), tree.path("moved"));
+      std::filesystem::create_directory_symlink(outside.root(), tree.path("inner"));
+    }
+    return 0;
+  });
+  EXPECT_FALSE(fs->open("INNER\\X.TXT", OpenMode::kRead));
+  EXPECT_TRUE(swapped);
+}
+
 TEST_F(HostDosFsTest, DrivesKeepTheirOwnCurrentDirectories) {
   TempTree d_tree;
   DriveMap map = tree.drives();
@@ -202,6 +231,23 @@ TEST_F(HostDosFsTest, DrivesKeepTheirOwnCurrentDirectories) {
   EXPECT_FALSE(fs->current_dir(5));
   EXPECT_FALSE(fs->free_space(5));
   EXPECT_EQ(fs->last_error(), DosError::kInvalidDrive);
+}
+
+TEST_F(HostDosFsTest, TheDeepestDriveHoldsAHostPath) {
+  tree.make_dir("home/.corvane");
+  DriveMap map = tree.drives();
+  ASSERT_FALSE(map.set('Z', tree.path("home/.corvane")));
+  EXPECT_EQ(map.drive_of(tree.path("home/.corvane/CRV.EXE")), 25);
+  EXPECT_EQ(map.drive_of(tree.path("home/.corvanex")), 2);
+  EXPECT_EQ(map.drive_of(tree.root()), 2);
+  EXPECT_FALSE(map.drive_of("/"));
+  EXPECT_TRUE(host_path_under("/a/b/c", "/a/b"));
+  EXPECT_FALSE(host_path_under("/a/bc", "/a/b"));
+  EXPECT_TRUE(host_path_under("/anything", "/"));
+  fs = std::make_unique<HostDosFs>(map);
+  tree.write("home/.corvane/crv.exe", "MZ");
+  EXPECT_EQ(fs->dos_path_of(tree.path("home/.corvane/crv.exe")), "Z:\\CRV.EXE");
+  EXPECT_EQ(fs->dos_path_of(tree.path("home")), "C:\\HOME");
 }
 
 TEST_F(HostDosFsTest, StartsInTheHostDirectoryWhenItLiesOnADrive) {
@@ -295,21 +341,50 @@ TEST_F(HostDosFsTest, DirectoriesAreMadeAndRemovedAsDosDoes) {
   EXPECT_EQ(fs->last_error(), DosError::kAccessDenied);
 }
 
-TEST_F(HostDosFsTest, FreeSpaceFitsTheSixteenBitCall) {
+TEST(DosDiskFree, ClustersGrowUntilTheDriveCountsInSixteenBits) {
+  constexpr uint64_t kMiB = 1 << 20;
+  struct Case {
+    uint64_t total, free;
+    uint16_t spc, total_clusters, free_clusters;
+  } cases[] = {
+      {10 * kMiB, 3 * kMiB + 700, 1, 20480, 6145},         // small: one sector per cluster
+      {32 * kMiB, 32 * kMiB, 2, 32768, 32768},             // just past 65535 sectors
+      {1000 * kMiB, 900 * kMiB, 32, 64000, 57600},         // 16 KiB clusters
+      {2047 * kMiB, 2047 * kMiB, 64, 65504, 65504},        // 32 KiB clusters, still exact
+      {500000 * kMiB, 400000 * kMiB, 64, 0xFFFF, 0xFFFF},  // held at the most
+      {0, 0, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    DiskFree f = dos_disk_free(c.total, c.free);
+    EXPECT_EQ(f.bytes_per_sector, 512);
+    EXPECT_EQ(f.sectors_per_cluster, c.spc) << c.total;
+    EXPECT_EQ(f.total_clusters, c.total_clusters) << c.total;
+    EXPECT_EQ(f.available_clusters, c.free_clusters) << c.total;
+  }
+  DiskFree most = dos_disk_free(1ull << 40, 1ull << 40);
+  EXPECT_EQ(uint32_t{most.sectors_per_cluster} * most.bytes_per_sector * most.available_clusters,
+            2147450880u);
+}
+
+TEST_F(HostDosFsTest, FreeSpaceOfTheDriveIsTheHostsInTheDosForm) {
+  // Other programs may write meanwhile: the answer must lie between what the
+  // host reports just before and just after.
+  uint64_t before = std::filesystem::space(tree.root()).available;
   auto free = fs->free_space(0);
+  uint64_t after = std::filesystem::space(tree.root()).available;
   ASSERT_TRUE(free);
-  EXPECT_EQ(free->bytes_per_sector, 512);
-  uint32_t cluster = uint32_t{free->sectors_per_cluster} * free->bytes_per_sector;
-  EXPECT_LE(cluster, 0x8000u);  // a 16-bit product for the programs that form it
-  EXPECT_GE(free->sectors_per_cluster, 1);
-  EXPECT_LE(free->available_clusters, free->total_clusters);
-  auto space = std::filesystem::space(tree.root());
-  uint64_t shown = uint64_t{cluster} * free->available_clusters;
-  EXPECT_LE(shown, space.available + uint64_t{cluster} * 64);  // allow for what others write meanwhile
-  if (space.available < uint64_t{cluster} * 0xFFFF)
-    EXPECT_GE(shown + uint64_t{cluster} * 64, space.available);
-  else
-    EXPECT_EQ(free->available_clusters, 0xFFFF);  // more than 16 bits count: held at the most
+  auto total = std::filesystem::space(tree.root()).capacity;
+  DiskFree same_drive = dos_disk_free(total, before);
+  EXPECT_EQ(free->sectors_per_cluster, same_drive.sectors_per_cluster);
+  EXPECT_EQ(free->total_clusters, same_drive.total_clusters);
+  uint64_t cluster = uint64_t{free->sectors_per_cluster} * free->bytes_per_sector;
+  uint64_t most = cluster * 0xFFFF;
+  uint64_t shown = cluster * free->available_clusters;
+  EXPECT_LE(shown, std::min(std::max(before, after), most));
+  EXPECT_GE(shown + cluster, std::min(std::min(before, after), most));
+  auto by_letter = fs->free_space(3);  // C: by its number
+  ASSERT_TRUE(by_letter);
+  EXPECT_EQ(by_letter->total_clusters, free->total_clusters);
 }
 
 }  // namespace
