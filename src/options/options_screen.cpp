@@ -232,6 +232,7 @@ void OptionsScreen::draw_whole_screen(bool with_example_box) {
   s_.console.clear_screen();
   draw_layout();
   put_colour_fields_in_form();
+  s_.engine.form_active_field(MenuId::kOptions);  // the focus shows from the start
   s_.engine.form_draw(MenuId::kOptions);
   if (with_example_box) draw_example_box();
   if (monochrome_) take_colour_fields_out_of_form();
