@@ -7,6 +7,8 @@
 #include "shell/main_screen.h"
 #include "shell/memory_check.h"
 #include "shell/settings_state.h"
+#include "shell/subsystems.h"
+#include "windows/read_listing.h"
 
 namespace crv::shell {
 namespace {
@@ -71,6 +73,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   // 1. Where we started, restored at Quit.
   c.shell.startup_directory = current_directory_text(fs);
   c.console.hide_cursor();
+  install_subsystems(c);
 
   // 2. Prepare.
   const bool image_ok =
@@ -82,6 +85,8 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   const platform::CountryInfo country = process.country();
   c.shell.country_date_format = static_cast<uint8_t>(country.date_order);
   c.console.country_date_format = c.shell.country_date_format;
+  c.windows.country = country;
+  c.windows.dos_major = c.shell.system_major_version;
   apply_startup_adjustments(c.settings, c.host.screen.video_mode() == platform::kVideoModeMono,
                             country, c.shell.system_major_version, tail.right_window_local);
   if (tail.seven_wire_off) c.port.seven_wire_enabled = false;
@@ -131,8 +136,8 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   }
 
   // 12.-14. The listings and the report file.
-  if (c.hooks.read_startup_listings) c.hooks.read_startup_listings();
   if (s.generate_report && c.hooks.open_report) c.hooks.open_report();
+  windows::read_startup_listings(c.windows);
 
   // 15.
   redraw_main_screen(c);
