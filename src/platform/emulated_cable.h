@@ -4,7 +4,7 @@
 // cable (D0-D4 to the other side's status bits 3-7, bit 7 read inverted).
 // Ends meet through a CableHub: in the hub's own memory (threads of one
 // process) or in files under a directory (any processes of one user). See
-// docs/cables.md for the spec text and its options.
+// docs/cables.md for the text that names an end, and its options.
 
 #include <map>
 #include <memory>
