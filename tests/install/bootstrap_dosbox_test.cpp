@@ -49,6 +49,7 @@ struct Dialogue {
   PeerResult sent = PeerResult::kNotResponding;
   PeerResult done = PeerResult::kNotResponding;
   int chunk_replies = 0;
+  int blocks_read = 0;  // blocks after the first: each read once the one before went through
 };
 
 class BootstrapInDosbox : public ::testing::Test {
@@ -115,6 +116,7 @@ class BootstrapInDosbox : public ::testing::Test {
         size_t n = std::min(into.size(), program.size() - at);
         std::copy_n(program.begin() + static_cast<std::ptrdiff_t>(at), n, into.begin());
         at += n;
+        ++d.blocks_read;
         return n;
       };
       d.sent = peer.send_program(*d.agreed, chunk_size_for(static_cast<uint32_t>(program.size())),
@@ -160,7 +162,10 @@ TEST_F(BootstrapInDosbox, ReceivesTheProgramInBlocksAndWritesTheBatchFile) {
   EXPECT_EQ(d.ask, PeerResult::kOk);
   EXPECT_EQ(d.sent, PeerResult::kOk);
   EXPECT_EQ(d.done, PeerResult::kOk);
-  EXPECT_EQ(d.chunk_replies, 41 + 10);  // 800-byte chunks: 32768 then 7232
+  // 800-byte chunks: 32768 then 7232 bytes; more replies only when an
+  // attempt was repeated.
+  EXPECT_GE(d.chunk_replies, 41 + 10);
+  EXPECT_EQ(d.blocks_read, 1);
   ASSERT_TRUE(session_.wait_exit(kRunMs)) << "the bootstrap did not end";
 
   std::optional<fs::path> crv = find_dos_file(c, "CRV.EXE");
@@ -248,8 +253,9 @@ TEST_F(BootstrapInDosbox, AWriteErrorMidFileDeletesThePartFile) {
   Dialogue d = install(*device, program, kSpeed115200);
   EXPECT_EQ(d.ask, PeerResult::kOk);
   EXPECT_EQ(d.sent, PeerResult::kNotResponding);
-  // 1600-byte chunks: both first blocks were taken, the third never was.
-  EXPECT_EQ(d.chunk_replies, 21 + 21);
+  // The first two blocks went through (the third was read); the bootstrap
+  // failed writing the second and never took the third.
+  EXPECT_EQ(d.blocks_read, 2);
   ASSERT_TRUE(session_.wait_exit(kRunMs));
   EXPECT_FALSE(find_dos_file(c, "CRV.EXE")) << "the part file was left behind";
   EXPECT_FALSE(find_dos_file(c, "JUG0A13L.BAT"));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <thread>
 
 namespace crv::install::testing {
 
@@ -78,7 +79,11 @@ bool TcpSerialDevice::data_ready() {
 }
 
 bool TcpSerialDevice::transmitter_empty() {
-  return std::chrono::steady_clock::now() >= tx_free_at_;
+  // Up to a couple of milliseconds of bytes may be on their way, as in a
+  // UART's FIFO; beyond that, wait here rather than have the caller spin.
+  auto allowed = tx_free_at_ - std::chrono::milliseconds(2);
+  if (std::chrono::steady_clock::now() < allowed) std::this_thread::sleep_until(allowed);
+  return true;
 }
 
 std::optional<uint8_t> TcpSerialDevice::read_byte() {
