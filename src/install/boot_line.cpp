@@ -75,7 +75,9 @@ bool BootLine::wait_quiet(uint32_t ticks) {
   while (!countdown_expired(2)) {
     wait_ticks(1);
     if (!port_.data_ready()) return true;
-    port_.read_byte();
+    // A UART holds one byte, so a tick's noise is gone once it is read; the
+    // host's receive buffer may hold more, all of it from the same tick.
+    while (port_.data_ready()) port_.read_byte();
   }
   return false;
 }
