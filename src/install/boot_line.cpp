@@ -93,7 +93,8 @@ bool BootLine::send_block(std::span<const uint8_t> block, uint16_t chunk_size,
   }
   if (!greeted) return false;
   for (size_t at = 0; at < block.size(); at += chunk_size) {
-    std::span<const uint8_t> chunk = block.subspan(at, std::min<size_t>(chunk_size, block.size() - at));
+    std::span<const uint8_t> chunk =
+        block.subspan(at, std::min<size_t>(chunk_size, block.size() - at));
     uint16_t sum = 0;
     for (uint8_t b : chunk) {
       send_byte(b);

@@ -21,32 +21,32 @@ inline constexpr uint8_t kCarriageReturn = 0x0D;
 inline constexpr uint8_t kStoredCarriageReturn = 0x0C;  // CR inside the batch text
 
 namespace boot_offset {
-inline constexpr size_t kJump = 0x00;          // EB 73: to the code at 0x175
-inline constexpr size_t kSavedTimer = 0x04;    // 4: offset, segment
-inline constexpr size_t kBlockLeft = 0x08;     // 2
-inline constexpr size_t kChunkSum = 0x0A;      // 2
-inline constexpr size_t kChunkSize = 0x0C;     // 2
-inline constexpr size_t kDataWritten = 0x0E;   // 1
-inline constexpr size_t kSelfName = 0x0F;      // 12: "JUG0A13.COM"
-inline constexpr size_t kBatchName = 0x1B;     // 13: "JUG0A13L.BAT"
-inline constexpr size_t kSizeHigh = 0x28;      // 2
-inline constexpr size_t kSizeLow = 0x2A;       // 2
-inline constexpr size_t kSizeText = 0x2C;      // 7 decimal digits
-inline constexpr size_t kFileHandle = 0x33;    // 2
-inline constexpr size_t kWantedSpeed = 0x35;   // 1: baud table index
-inline constexpr size_t kBufferOffset = 0x36;  // 2
-inline constexpr size_t kMoreBlocks = 0x38;    // 1
+inline constexpr size_t kJump = 0x00;            // EB 73: to the code at 0x175
+inline constexpr size_t kSavedTimer = 0x04;      // 4: offset, segment
+inline constexpr size_t kBlockLeft = 0x08;       // 2
+inline constexpr size_t kChunkSum = 0x0A;        // 2
+inline constexpr size_t kChunkSize = 0x0C;       // 2
+inline constexpr size_t kDataWritten = 0x0E;     // 1
+inline constexpr size_t kSelfName = 0x0F;        // 12: "JUG0A13.COM"
+inline constexpr size_t kBatchName = 0x1B;       // 13: "JUG0A13L.BAT"
+inline constexpr size_t kSizeHigh = 0x28;        // 2
+inline constexpr size_t kSizeLow = 0x2A;         // 2
+inline constexpr size_t kSizeText = 0x2C;        // 7 decimal digits
+inline constexpr size_t kFileHandle = 0x33;      // 2
+inline constexpr size_t kWantedSpeed = 0x35;     // 1: baud table index
+inline constexpr size_t kBufferOffset = 0x36;    // 2
+inline constexpr size_t kMoreBlocks = 0x38;      // 1
 inline constexpr size_t kTimingConstant = 0x39;  // 2
-inline constexpr size_t kConsoleSpeed = 0x3B;  // 1: index 1, 2400 baud
-inline constexpr size_t kBatchText = 0x3C;     // 44, zero-terminated
-inline constexpr size_t kProgramName = 0x68;   // 13: "CRV.EXE"
+inline constexpr size_t kConsoleSpeed = 0x3B;    // 1: index 1, 2400 baud
+inline constexpr size_t kBatchText = 0x3C;       // 44, zero-terminated
+inline constexpr size_t kProgramName = 0x68;     // 13: "CRV.EXE"
 inline constexpr size_t kCode = 0x75;
 // Placed by the image itself, near its end.
-inline constexpr size_t kComBases = 0x690;     // 4 words
-inline constexpr size_t kDivisors = 0x698;     // 8 bytes
-inline constexpr size_t kComIndex = 0x6B0;     // 1: the port the bootstrap uses
-inline constexpr size_t kPortAddressText = 0x6B1;  // 4 hex digits, for index 4+
-inline constexpr size_t kCountdowns = 0x6B5;   // 3 words
+inline constexpr size_t kComBases = 0x690;          // 4 words
+inline constexpr size_t kDivisors = 0x698;          // 8 bytes
+inline constexpr size_t kComIndex = 0x6B0;          // 1: the port the bootstrap uses
+inline constexpr size_t kPortAddressText = 0x6B1;   // 4 hex digits, for index 4+
+inline constexpr size_t kCountdowns = 0x6B5;        // 3 words
 inline constexpr size_t kCalibrationStart = 0x6BB;  // 2
 }  // namespace boot_offset
 

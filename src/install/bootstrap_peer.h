@@ -17,7 +17,7 @@ namespace crv::install {
 // Bytes of the line protocol.
 namespace boot_byte {
 inline constexpr uint8_t kRunning = 'O';
-inline constexpr uint8_t kGoOn = 'D';        // installer: go on; bootstrap: batch written
+inline constexpr uint8_t kGoOn = 'D';  // installer: go on; bootstrap: batch written
 inline constexpr uint8_t kNoRoom = '!';
 inline constexpr uint8_t kRoom = '$';
 inline constexpr uint8_t kBeginTrial = 'B';

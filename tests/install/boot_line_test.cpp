@@ -46,7 +46,8 @@ class ScriptedSerial final : public platform::SerialDevice {
   uint8_t read_modem_status() override { return 0; }
   bool wait_event(uint8_t, uint32_t timeout_us) override {
     uint64_t until = clock_.monotonic_ms() + (timeout_us + 999) / 1000;
-    if (!arrivals_.empty()) until = std::min(until, std::max(arrivals_.front().at, clock_.monotonic_ms()));
+    if (!arrivals_.empty())
+      until = std::min(until, std::max(arrivals_.front().at, clock_.monotonic_ms()));
     clock_.advance_ms(until - clock_.monotonic_ms());
     return data_ready();
   }

@@ -37,10 +37,10 @@ TEST(BootstrapImage, FixedHeader) {
   EXPECT_EQ(text_at(image, off::kBatchText, kBatchTextField),
             "ECHO OFF\x0c\nCTTY CON\x0c\nCRV.EXE");
   // Working fields travel as zero.
-  for (size_t at : {off::kSavedTimer, off::kBlockLeft, off::kChunkSum, off::kSizeHigh,
-                    off::kSizeLow, off::kFileHandle, off::kBufferOffset, off::kTimingConstant,
-                    off::kCalibrationStart, off::kCountdowns, off::kCountdowns + 2,
-                    off::kCountdowns + 4}) {
+  for (size_t at :
+       {off::kSavedTimer, off::kBlockLeft, off::kChunkSum, off::kSizeHigh, off::kSizeLow,
+        off::kFileHandle, off::kBufferOffset, off::kTimingConstant, off::kCalibrationStart,
+        off::kCountdowns, off::kCountdowns + 2, off::kCountdowns + 4}) {
     EXPECT_EQ(get_u16le(image, at), 0) << "offset " << at;
   }
 }
@@ -52,9 +52,9 @@ TEST(BootstrapImage, TablesWhereTheInstallerLooksForThem) {
   const uint8_t divisors[] = {0x60, 0x30, 0x18, 0x0C, 6, 3, 2, 1};
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(image[off::kDivisors + i], divisors[i]);
   EXPECT_EQ(image[off::kComIndex], 0);
-  EXPECT_EQ(std::string(image.begin() + off::kPortAddressText,
-                        image.begin() + off::kPortAddressText + 4),
-            "03F8");
+  EXPECT_EQ(
+      std::string(image.begin() + off::kPortAddressText, image.begin() + off::kPortAddressText + 4),
+      "03F8");
 }
 
 TEST(BootstrapImage, TravelsAsText) {
@@ -122,8 +122,8 @@ TEST(BootstrapImage, InstallerPatches) {
   put_u16le(image, off::kCalibrationStart, 999);
   put_u16le(image, off::kBufferOffset, 0x826);
   clear_working_fields(image);
-  for (size_t at : {off::kCountdowns + 2, off::kTimingConstant, off::kCalibrationStart,
-                    off::kBufferOffset}) {
+  for (size_t at :
+       {off::kCountdowns + 2, off::kTimingConstant, off::kCalibrationStart, off::kBufferOffset}) {
     EXPECT_EQ(get_u16le(image, at), 0);
   }
 }
@@ -132,8 +132,9 @@ TEST(BootstrapImage, InstallerPatches) {
 class BootstrapBuildCheck : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("crv_bootcheck_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("crv_bootcheck_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <thread>
 
-
 namespace crv::install::testing {
 
 namespace fs = std::filesystem;
@@ -110,7 +109,8 @@ bool DosboxSession::start(const DosboxJob& job) {
     std::ofstream conf(dir_ / "job.conf");
     conf << "[serial]\n";
     for (size_t i = 0; i < 4; ++i) {
-      std::string value = i < job.serial.size() && !job.serial[i].empty() ? job.serial[i] : "disabled";
+      std::string value =
+          i < job.serial.size() && !job.serial[i].empty() ? job.serial[i] : "disabled";
       conf << "serial" << i + 1 << "=" << value << "\n";
     }
     conf << "[autoexec]\n";
@@ -127,8 +127,8 @@ bool DosboxSession::start(const DosboxJob& job) {
   std::string base = (dir_ / "base.conf").string();
   std::string jobc = (dir_ / "job.conf").string();
   std::string conf_flag = "-conf";
-  std::vector<char*> argv = {prog.data(), conf_flag.data(), base.data(), conf_flag.data(),
-                             jobc.data(), nullptr};
+  std::vector<char*> argv = {prog.data(),      conf_flag.data(), base.data(),
+                             conf_flag.data(), jobc.data(),      nullptr};
 
   pid_t pid = ::fork();
   if (pid < 0) return false;
