@@ -3,6 +3,7 @@
 #include "batch/report_file.h"
 #include "batch/report_notice.h"
 #include "batch/report_text.h"
+#include "install/installer.h"
 #include "options/options_host.h"
 #include "options/options_screen.h"
 #include "shell/main_screen.h"
@@ -113,6 +114,7 @@ void install_subsystems(Computer& c) {
   Subsystems& s = *owned;
   c.subsystems = owned;
   c.menus.handlers.bind(ui::HandlerId::kMainOptions, computer_binding<&run_options>(c));
+  install::install_remote_installer(c);
   c.hooks.open_report = [&c, &s] {
     const windows::WindowModel& m = c.window_model;
     s.report.report_start(m.left_header.path(), m.right_header.path());
