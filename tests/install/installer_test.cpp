@@ -32,49 +32,6 @@ using testing::RigOptions;
 const std::string kBatch = "ECHO OFF\r\nCTTY CON\r\nCRV.EXE";
 const std::string kCopy1 = "COPY COM1 JUG0A13.COM";
 
-// The program file as the other computer must receive it: the home's bytes,
-// with the settings block changed exactly as the install changes it.
-void expect_sent_program(const InstallerRig& rig, uint8_t remote_port, uint8_t agreed) {
-  const std::vector<uint8_t> got = testing::file_bytes(rig.remote_file("CRV.EXE"));
-  ASSERT_EQ(got.size(), rig.program.size());
-  const size_t at = 32760;
-  for (size_t i = 0; i < got.size(); ++i) {
-    if (i >= at && i < at + shell::kSettingsBlockSize) continue;
-    ASSERT_EQ(got[i], rig.program[i]) << "byte " << i << " outside the settings block changed";
-  }
-  const shell::SettingsBlock sent =
-      shell::decode_settings_block(std::span<const uint8_t>(got).subspan(at));
-  const shell::SettingsBlock file = testing::file_settings_block();
-  const shell::SettingsRecord live = testing::live_settings();
-  const shell::SettingsRecord& s = sent.record;
-  // This computer's copy options, date range and listing filters...
-  EXPECT_EQ(s.turbo_copy, live.turbo_copy);
-  EXPECT_EQ(s.confirm_overwrite, live.confirm_overwrite);
-  EXPECT_EQ(s.copy_subdirectories, live.copy_subdirectories);
-  EXPECT_EQ(s.copy_newer_only, live.copy_newer_only);
-  EXPECT_EQ(s.date_operator, live.date_operator);
-  EXPECT_EQ(s.copy_date, live.copy_date);
-  EXPECT_EQ(s.sort_by, live.sort_by);
-  EXPECT_EQ(s.show_hidden, live.show_hidden);
-  EXPECT_EQ(s.overwrite_read_only, live.overwrite_read_only);
-  EXPECT_EQ(s.only_on_target, live.only_on_target);
-  EXPECT_EQ(s.date_mode, live.date_mode);
-  EXPECT_EQ(s.simulate_copy, live.simulate_copy);
-  // ...a serial cable on the other computer's port at the agreed speed...
-  EXPECT_EQ(s.parallel_mode, shell::kNo);
-  EXPECT_EQ(s.port, remote_port);
-  EXPECT_EQ(s.baud_index, agreed);
-  // ...and the file's own values everywhere else.
-  EXPECT_EQ(s.sort_descending, file.record.sort_descending);
-  EXPECT_EQ(s.generate_report, file.record.generate_report);
-  EXPECT_EQ(s.right_window_local, file.record.right_window_local);
-  EXPECT_EQ(s.reserved, file.record.reserved);
-  EXPECT_EQ(s.hilight_color, file.record.hilight_color);
-  EXPECT_EQ(s.lolight_color, file.record.lolight_color);
-  EXPECT_EQ(s.background_color, file.record.background_color);
-  EXPECT_EQ(sent.port_address, file.port_address);
-}
-
 // ---- Complete installs ----
 
 struct SpeedCase {
@@ -110,7 +67,7 @@ TEST_P(InstallsAtSpeed, CrvExeArrivesWithItsSettingsAdjustedAndStarts) {
   EXPECT_EQ(m.blocks, 2);
   EXPECT_TRUE(m.sent_done);
 
-  expect_sent_program(rig, 0, c.agreed);
+  testing::expect_sent_program(rig, 0, c.agreed);
   EXPECT_EQ(testing::file_bytes(rig.remote_file("JUG0A13L.BAT")),
             std::vector<uint8_t>(kBatch.begin(), kBatch.end()));
   EXPECT_FALSE(std::filesystem::exists(rig.remote_file("JUG0A13.COM")));
