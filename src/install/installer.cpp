@@ -170,15 +170,19 @@ End InstallRun::contact_and_copy() {
   // The COPY waits for data: an empty file ends it.
   line_.send_byte(kCtrlZ);
   if (!line_.wait_for_one_of("01", console_ticks::kCopiedLine)) {
+    // Neither way leaves this computer's line at the console speed: the
+    // link must find it where the settings say.
     if (!console_.probe_console()) {
       screen_.clear_work_area();
       screen_.show_message(t::kRebootRow, t::kReboot);
+      restore_line_speed();
       return End::kAfterKey;
     }
     console_.recover_console();
     screen_.clear_work_area();
     screen_.show_message(t::kMessageRow, expand_marks(t::kCannotContinue, digit_));
     console_.recover_console();
+    restore_line_speed();
     return End::kAfterKey;
   }
   if (!console_.probe_console()) return fail(t::kNotResponding);

@@ -67,7 +67,7 @@ ConsoleRecord SimulatedDosConsole::record() const {
 }
 
 void SimulatedDosConsole::loop() {
-  prompt();  // what DOS printed on its new console after CTTY
+  if (!setup_.modem) prompt();  // what DOS printed on its new console after CTTY
   while (!stop_) {
     if (!line_.data_ready()) {
       line_.wait_event(line_.read_modem_status(), kPollUs);
@@ -86,6 +86,11 @@ void SimulatedDosConsole::say(std::string_view text) {
 }
 
 void SimulatedDosConsole::take(uint8_t byte) {
+  if (setup_.modem) {
+    say(std::string(1, static_cast<char>(byte)));
+    if (byte == kCr) say("\r\nERROR\r\n");
+    return;
+  }
   switch (state_) {
     case State::kCommandLine:
       command_line_byte(byte);

@@ -40,6 +40,9 @@ struct ConsoleSetup {
   uint32_t console_baud = 2400;  // as MODE set it
   uint64_t disk_free = 100'000'000;
   bool program_on_path = false;  // a CRV.EXE somewhere on its PATH
+  // Not a DOS at all but a modem in command mode: it echoes everything and
+  // answers each line with ERROR.
+  bool modem = false;
   BootstrapRunner bootstrap;  // JUG0A13, when JUG0A13.COM is there
 };
 

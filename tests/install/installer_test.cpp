@@ -130,6 +130,7 @@ struct FailureCase {
   char port_key = '1';
   uint32_t console_baud = 2400;
   uint64_t disk_free = 100'000'000;
+  bool modem = false;
   ModelSetup model{};
   int row = 18;  // where the message's first line shows
   const char* first_line;
@@ -148,6 +149,7 @@ TEST_P(InstallFails, ShowsItsMessageGivesTheConsoleBackAndWaitsForAKey) {
   ConsoleSetup setup;
   setup.console_baud = c.console_baud;
   setup.disk_free = c.disk_free;
+  setup.modem = c.modem;
   setup.bootstrap = testing::model_runner(model);
   rig.start_console(setup);
   const uint8_t baud_before = rig.computer.settings.live.baud_index;
@@ -170,6 +172,9 @@ TEST_P(InstallFails, ShowsItsMessageGivesTheConsoleBackAndWaitsForAKey) {
   // Nothing stays changed on this computer; the line is back at its speed.
   EXPECT_EQ(rig.computer.settings.live.baud_index, baud_before);
   EXPECT_EQ(rig.computer.port.baud_index, baud_before);
+  auto* line = dynamic_cast<platform::EmulatedSerial*>(rig.computer.port.serial());
+  ASSERT_TRUE(line);
+  EXPECT_EQ(line->speed(), 115200u) << "the line was left at the console speed";
   EXPECT_EQ(testing::RecordingDisplay::text(rig.screen, 0, 0, 15), shell::kTitle);
 }
 
@@ -209,6 +214,13 @@ INSTANTIATE_TEST_SUITE_P(
                     .port_key = '2',
                     .row = 19,
                     .first_line = "Error: REMOTE COM port not correct.  Please Reboot REMOTE computer.",
+                    .console_back = false},
+        // Echoes come back, but no DOS ever answers the COPY.
+        FailureCase{.name = "ModemInsteadOfTheCable",
+                    .modem = true,
+                    .row = 17,
+                    .first_line = "    Corvane cannot continue.  One of the following may be the cause:",
+                    .second_line = "    \xC4\xC4\xC4",
                     .console_back = false}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
@@ -248,6 +260,32 @@ TEST(Installer, ChosenDigitAppearsInTheInstructions) {
   EXPECT_EQ(s->cell(15, 33).attr, 0x70);
   EXPECT_EQ(s->cell(0, 0).ch, 0xC9);
   EXPECT_EQ(s->cell(15, 0).ch, 0xCC);
+}
+
+TEST(Installer, ImageThatCannotTravelAsTextIsNotSent) {
+  InstallerRig rig;
+  // A damaged speed setting would put a carriage return into the image.
+  rig.computer.settings.live.baud_index = 0x0D;
+  ConsoleSetup setup;
+  rig.start_console(setup);
+  EXPECT_TRUE(rig.install({key('1'), key(' '), key('x')}));
+  const platform::TextScreen* s = rig.display.first_with(17, 2, "Premature end of file encountered.");
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->cell(17, 2).attr, 0x0F);
+  const testing::ConsoleRecord r = rig.console->record();
+  EXPECT_EQ(r.commands, (std::vector<std::string>{kCopy1, "CTTY CON"}));
+  EXPECT_TRUE(r.console_returned);
+  EXPECT_EQ(rig.keyboard.pending(), 0u);
+}
+
+TEST(Installer, LocalLabelShowsAUserPortAddressAsStored) {
+  RigOptions o;
+  o.far_end.clear();
+  InstallerRig rig(o);
+  rig.computer.settings.live.port = 4;
+  rig.computer.settings.port_address = {'0', '2', 'E', '8'};
+  EXPECT_TRUE(rig.install({kEscKey}));
+  EXPECT_TRUE(rig.display.showed(15, 18, " LOCAL: 02E8 "));
 }
 
 TEST(Installer, DoesNothingWhileTheRightWindowHoldsAListing) {
