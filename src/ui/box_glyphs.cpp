@@ -11,17 +11,17 @@ struct GlyphArms {
 };
 
 constexpr std::array<GlyphArms, 11> kGlyphArms{{
-    {0xC9, kArmRight | kArmDown},                       // top-left
-    {0xCD, kArmLeft | kArmRight},                       // horizontal
-    {0xBB, kArmLeft | kArmDown},                        // top-right
-    {0xBA, kArmUp | kArmDown},                          // vertical
-    {0xBC, kArmUp | kArmLeft},                          // bottom-right
-    {0xC8, kArmUp | kArmRight},                         // bottom-left
-    {0xCC, kArmUp | kArmDown | kArmRight},              // left tee
-    {0xB9, kArmUp | kArmDown | kArmLeft},               // right tee
-    {0xCB, kArmLeft | kArmRight | kArmDown},            // top tee
-    {0xCA, kArmLeft | kArmRight | kArmUp},              // bottom tee
-    {0xCE, kArmUp | kArmDown | kArmLeft | kArmRight},   // cross
+    {0xC9, kArmRight | kArmDown},                      // top-left
+    {0xCD, kArmLeft | kArmRight},                      // horizontal
+    {0xBB, kArmLeft | kArmDown},                       // top-right
+    {0xBA, kArmUp | kArmDown},                         // vertical
+    {0xBC, kArmUp | kArmLeft},                         // bottom-right
+    {0xC8, kArmUp | kArmRight},                        // bottom-left
+    {0xCC, kArmUp | kArmDown | kArmRight},             // left tee
+    {0xB9, kArmUp | kArmDown | kArmLeft},              // right tee
+    {0xCB, kArmLeft | kArmRight | kArmDown},           // top tee
+    {0xCA, kArmLeft | kArmRight | kArmUp},             // bottom tee
+    {0xCE, kArmUp | kArmDown | kArmLeft | kArmRight},  // cross
 }};
 
 }  // namespace

@@ -35,7 +35,9 @@ bool is_box_shape(const Rect& r) {
   return one_row || one_col || (r.rows() >= 3 && r.cols() >= 3);
 }
 
-size_t rect_cells(const Rect& r) { return static_cast<size_t>(r.rows()) * static_cast<size_t>(r.cols()); }
+size_t rect_cells(const Rect& r) {
+  return static_cast<size_t>(r.rows()) * static_cast<size_t>(r.cols());
+}
 
 char digit(int value) { return static_cast<char>('0' + value); }
 
@@ -80,7 +82,8 @@ void Console::print_text(std::string_view text, Colour colour) {
   current_colour_ = foreground(colour);
   for (size_t i = 0; i < text.size() && text[i] != '\0'; ++i) {
     const auto ch = static_cast<uint8_t>(text[i]);
-    if (ch == '^' && !markup_off && i + 1 < text.size() && (text[i + 1] == '{' || text[i + 1] == '}')) {
+    if (ch == '^' && !markup_off && i + 1 < text.size() &&
+        (text[i + 1] == '{' || text[i + 1] == '}')) {
       // Reverse video stays reverse: the markup never changes it.
       if (colour != Colour::kReverse)
         current_colour_ = foreground(text[i + 1] == '{' ? Colour::kHiLight : Colour::kLoLight);
@@ -88,14 +91,24 @@ void Console::print_text(std::string_view text, Colour colour) {
       continue;
     }
     switch (ch) {
-      case kCr: set_cursor(row_, left_margin); break;
-      case kLf: line_feed(); break;
-      case kTab: tab(); break;
+      case kCr:
+        set_cursor(row_, left_margin);
+        break;
+      case kLf:
+        line_feed();
+        break;
+      case kTab:
+        tab();
+        break;
       case kBs:
         if (col_ > 0) set_cursor(row_, col_ - 1);
         break;
-      case kBel: beep(); break;
-      default: put_char(ch); break;  // other control codes show their glyphs
+      case kBel:
+        beep();
+        break;
+      default:
+        put_char(ch);
+        break;  // other control codes show their glyphs
     }
   }
 }
@@ -129,6 +142,8 @@ void Console::set_cursor(int row, int col) {
   col_ = std::clamp(col, 0, kPastRowEnd);
   screen_.set_cursor(row_, std::min(col_, kScreenCols - 1));
 }
+
+void Console::put_blank() { put_cell(' ', lolight_attribute()); }
 
 void Console::put_blanks(int count) {
   // As the video service does: from the cursor on, in screen order.
@@ -241,7 +256,8 @@ void Console::print_path_field(std::string_view path, int width) {
     const int tail = std::max(width - 4, 0);
     for (char c : std::string_view("...").substr(0, static_cast<size_t>(std::min(width, 3))))
       put_char(static_cast<uint8_t>(c));
-    for (char c : path.substr(path.size() - static_cast<size_t>(tail))) put_char(static_cast<uint8_t>(c));
+    for (char c : path.substr(path.size() - static_cast<size_t>(tail)))
+      put_char(static_cast<uint8_t>(c));
     if (width >= 4) put_char(' ');
     return;
   }
@@ -306,7 +322,8 @@ void Console::update_clock(int row, int col) {
   set_cursor(row, col);
   update_today();
   format_date(today_date_text.data());
-  const char time_text[] = {' ', ' ', ' ', text[0], text[1], ':', text[2], text[3], letter, 'm', '\0'};
+  const char time_text[] = {' ',     ' ',     ' ',    text[0], text[1], ':',
+                            text[2], text[3], letter, 'm',     '\0'};
   print_text(time_text, Colour::kHiLight);
   set_cursor(saved_row, saved_col);
   screen_.set_cursor_shape(saved_shape);

@@ -108,6 +108,8 @@ class Console {
   void set_cursor(int row, int col);
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
+  // One blank in LoLight; the cursor moves one right (menu lines count these).
+  void put_blank();
   // `count` blanks from the cursor in LoLight; the cursor does not move.
   void put_blanks(int count);
   // Rows 0-24 in LoLight, cursor to (0,0).

@@ -18,11 +18,16 @@ inline constexpr std::string_view kFileNameRefused = "^*+=|\\[]:;\"<>?/, ";
 
 constexpr std::string_view refused_characters(EditFilter filter) {
   switch (filter) {
-    case EditFilter::kWildcardList: return kWildcardListRefused;
-    case EditFilter::kBaseName: return kBaseNameRefused;
-    case EditFilter::kPath: return kPathRefused;
-    case EditFilter::kFileName: return kFileNameRefused;
-    case EditFilter::kNone: break;
+    case EditFilter::kWildcardList:
+      return kWildcardListRefused;
+    case EditFilter::kBaseName:
+      return kBaseNameRefused;
+    case EditFilter::kPath:
+      return kPathRefused;
+    case EditFilter::kFileName:
+      return kFileNameRefused;
+    case EditFilter::kNone:
+      break;
   }
   return {};
 }

@@ -52,8 +52,8 @@ platform::BiosKey Input::edit_line(EditFilter filter, std::span<char> buffer, in
                                    int width) {
   constexpr platform::BiosKey kEnterKey{kKeyEnter, 0x1C};
   if (buffer.empty()) return kEnterKey;
-  const int n = std::clamp(capacity, 0,
-                           std::min(kMaxEditCapacity, static_cast<int>(buffer.size()) - 1));
+  const int n =
+      std::clamp(capacity, 0, std::min(kMaxEditCapacity, static_cast<int>(buffer.size()) - 1));
   Edit e{.text = buffer.data(), .capacity = n, .width = std::max(width, 1)};
 
   std::array<char, kMaxEditCapacity> undo{};
@@ -109,7 +109,8 @@ platform::BiosKey Input::edit_line(EditFilter filter, std::span<char> buffer, in
         continue;
       }
       if (!overwrite_mode)
-        std::memmove(e.text + e.cursor + 1, e.text + e.cursor, static_cast<size_t>(len - e.cursor + 1));
+        std::memmove(e.text + e.cursor + 1, e.text + e.cursor,
+                     static_cast<size_t>(len - e.cursor + 1));
       e.text[e.cursor] = static_cast<char>(key.ch);
       ++e.cursor;
       e.follow_right();
@@ -141,7 +142,9 @@ platform::BiosKey Input::edit_line(EditFilter filter, std::span<char> buffer, in
         e.cursor = e.length();
         e.view = e.view_for_end();
         break;
-      case EditAction::kLeft: e.move_left(); break;
+      case EditAction::kLeft:
+        e.move_left();
+        break;
       case EditAction::kRight:
         if (e.cursor < e.length()) {
           ++e.cursor;
@@ -154,8 +157,12 @@ platform::BiosKey Input::edit_line(EditFilter filter, std::span<char> buffer, in
           e.delete_at_cursor();
         }
         break;
-      case EditAction::kDelete: e.delete_at_cursor(); break;
-      case EditAction::kToggleInsert: overwrite_mode = !overwrite_mode; break;
+      case EditAction::kDelete:
+        e.delete_at_cursor();
+        break;
+      case EditAction::kToggleInsert:
+        overwrite_mode = !overwrite_mode;
+        break;
       case EditAction::kClearAll:
         std::memset(e.text, 0, static_cast<size_t>(n));
         e.cursor = 0;

@@ -43,8 +43,8 @@ std::array<char, 8> date_in_country_order(const char* date, uint8_t country_date
     second = kMonth;
     third = kDay;
   }
-  return {date[first],      date[first + 1], date[2], date[second], date[second + 1],
-          date[5],          date[third],     date[third + 1]};
+  return {date[first],      date[first + 1], date[2],     date[second],
+          date[second + 1], date[5],         date[third], date[third + 1]};
 }
 
 }  // namespace crv::ui

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ui/ui_fixture.h"
 #include "ui/box_glyphs.h"
+#include "ui/ui_fixture.h"
 
 namespace crv::ui::testing {
 namespace {
@@ -15,10 +15,10 @@ TEST(BoxGlyphs, JoiningTable) {
     uint8_t old_ch, glyph, shown;
   };
   const Case cases[] = {
-      {' ', kBoxVertical, kBoxVertical},             // blank cell
-      {'A', kBoxVertical, kBoxVertical},             // not a box glyph
-      {0xC4, kBoxVertical, kBoxVertical},            // a single-line glyph is not joined
-      {kBoxVertical, kBoxVertical, kBoxVertical},    // the same glyph
+      {' ', kBoxVertical, kBoxVertical},           // blank cell
+      {'A', kBoxVertical, kBoxVertical},           // not a box glyph
+      {0xC4, kBoxVertical, kBoxVertical},          // a single-line glyph is not joined
+      {kBoxVertical, kBoxVertical, kBoxVertical},  // the same glyph
       {kBoxHorizontal, kBoxVertical, kBoxCross},
       {kBoxHorizontal, kBoxTopTee, kBoxTopTee},
       {kBoxHorizontal, kBoxBottomTee, kBoxBottomTee},
@@ -36,9 +36,9 @@ TEST(BoxGlyphs, JoiningTable) {
 }
 
 TEST(BoxGlyphs, EveryPairJoinsToTheUnionOfItsArms) {
-  const uint8_t glyphs[] = {kBoxTopLeft,  kBoxHorizontal, kBoxTopRight,  kBoxVertical,
-                            kBoxBottomRight, kBoxBottomLeft, kBoxLeftTee, kBoxRightTee,
-                            kBoxTopTee,   kBoxBottomTee,  kBoxCross};
+  const uint8_t glyphs[] = {kBoxTopLeft,     kBoxHorizontal, kBoxTopRight, kBoxVertical,
+                            kBoxBottomRight, kBoxBottomLeft, kBoxLeftTee,  kBoxRightTee,
+                            kBoxTopTee,      kBoxBottomTee,  kBoxCross};
   for (uint8_t a : glyphs)
     for (uint8_t b : glyphs)
       EXPECT_EQ(box_arms(join_box_glyph(a, b)), box_arms(a) | box_arms(b))
@@ -156,7 +156,7 @@ TEST_F(ConsoleBox, PathFields) {
       {forty, 29, false, "..." + forty.substr(15) + " "},
       {"C:\\", 10, false, "C:\\" + std::string(8, ' ')},
       {"C:\\", 10, true, "C:\\ "},
-      {"ABCDEFGHIJ", 10, false, "...EFGHIJ "},  // exactly W characters
+      {"ABCDEFGHIJ", 10, false, "...EFGHIJ "},                    // exactly W characters
       {"C:\\A^{B", 12, false, "C:\\A^{B" + std::string(6, ' ')},  // shown literally
   };
   for (const Case& c : cases) {

@@ -133,6 +133,12 @@ TEST_F(ConsoleText, BlanksClearsAndMessageLine) {
   for (int col = 5; col < 8; ++col) EXPECT_EQ(screen.cell(8, col), (platform::Cell{' ', kLoAttr}));
   EXPECT_EQ(screen.cell(8, 8).attr, 0x4F);
 
+  con.set_cursor(8, 20);
+  con.print_text("x", Colour::kReverse);
+  con.put_blank();  // LoLight whatever the last colour was
+  EXPECT_EQ(screen.cell(8, 21), (platform::Cell{' ', kLoAttr}));
+  EXPECT_EQ(con.cursor_col(), 22);
+
   con.clear_rect({.top = 10, .left = 2, .bottom = 11, .right = 4});
   EXPECT_EQ(screen.cell(10, 2), (platform::Cell{' ', kTestBackground | 0x0F}));
   EXPECT_EQ(screen.cell(11, 4).attr, kTestBackground | 0x0F);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ui/ui_fixture.h"
 #include "ui/number_format.h"
+#include "ui/ui_fixture.h"
 
 namespace crv::ui::testing {
 namespace {
@@ -37,8 +37,8 @@ TEST(NumberFormat, U16AndItsTwoCharacterField) {
     std::string last_two;
   };
   const Case cases[] = {
-      {0, "    0", " 0"}, {5, "    5", " 5"}, {12, "   12", "12"}, {65535, "65535", "35"},
-      {10000, "10000", "00"},
+      {0, "    0", " 0"},     {5, "    5", " 5"},     {12, "   12", "12"},
+      {65535, "65535", "35"}, {10000, "10000", "00"},
   };
   for (const Case& c : cases) {
     const NumberText t = format_u16(c.value);
@@ -90,8 +90,8 @@ TEST_F(ClockFixture, ClockShowsTwelveHourTimeAfterTheDate) {
     std::string time;
   };
   const Case cases[] = {
-      {0, 30, "12:30am"}, {12, 5, "12:05pm"}, {13, 0, " 1:00pm"}, {9, 59, " 9:59am"},
-      {23, 1, "11:01pm"},
+      {0, 30, "12:30am"}, {12, 5, "12:05pm"}, {13, 0, " 1:00pm"},
+      {9, 59, " 9:59am"}, {23, 1, "11:01pm"},
   };
   clock.set_date({2026, 3, 7, 6});
   con.country_date_format = 2;
