@@ -68,7 +68,10 @@ uint64_t previous_line_start(ViewWindow& window, uint64_t top) {
 }
 
 uint64_t line_start_holding(ViewWindow& window, uint64_t offset) {
-  return walk_to(window, hard_line_start(window, offset), offset, true);
+  // The LF of a CR LF belongs with its CR to the line they end.
+  uint64_t at = offset;
+  if (at > 0 && window.byte_at(at) == kLf && window.byte_at(at - 1) == kCr) --at;
+  return walk_to(window, hard_line_start(window, at), at, true);
 }
 
 }  // namespace crv::batch
