@@ -53,7 +53,8 @@ class MemoryViewSource final : public ViewSource {
 };
 
 // DOS file services over one host directory, seen as drive C: (every path
-// names a file directly in it; "C:\\NAME", "\\NAME" and "NAME" alike). Only
+// names a file directly in it; "C:\\NAME", "\\NAME" and "name" alike; host
+// names are upper case). Only
 // what the viewer and the serving side use is there.
 class DirDosFs final : public platform::DosFs {
  public:
@@ -157,7 +158,9 @@ class DirDosFs final : public platform::DosFs {
     const std::string_view name = slash == std::string_view::npos ? dos : dos.substr(slash + 1);
     if (name.empty()) return root_;
     if (name == "." || name == "..") return std::nullopt;
-    return root_ / std::string(name);
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(ui::upper_case(static_cast<uint8_t>(c)));
+    return root_ / upper;
   }
   bool fail(platform::DosError e) {
     error_ = e;
