@@ -20,8 +20,8 @@ std::optional<ViewRequest> decode_view_request(ConstViewBlock block) {
   if (std::find(name.begin(), name.end(), 0) == name.end()) return std::nullopt;
   ViewRequest request;
   request.name = std::string(get_text(block, kName, kNameSize));
-  request.offset = static_cast<uint32_t>(get_u16le(block, kOffsetHigh)) << 16 |
-                   get_u16le(block, kOffsetLow);
+  request.offset =
+      static_cast<uint32_t>(get_u16le(block, kOffsetHigh)) << 16 | get_u16le(block, kOffsetLow);
   return request;
 }
 

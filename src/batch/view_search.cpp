@@ -16,9 +16,8 @@ using ui::Colour;
 }  // namespace
 
 int Viewer::search_length() const {
-  return static_cast<int>(
-      std::find(state_.search_text.begin(), state_.search_text.end(), '\0') -
-      state_.search_text.begin());
+  return static_cast<int>(std::find(state_.search_text.begin(), state_.search_text.end(), '\0') -
+                          state_.search_text.begin());
 }
 
 bool Viewer::search() {
@@ -26,9 +25,8 @@ bool Viewer::search() {
   con.clear_message_line();
   con.print_text(kSearchPrompt, Colour::kHiLight);
   state_.previous_search_text = state_.search_text;
-  const platform::BiosKey key =
-      s_.input.edit_line(ui::EditFilter::kNone, state_.search_text, kSearchCapacity,
-                         kSearchFieldWidth);
+  const platform::BiosKey key = s_.input.edit_line(ui::EditFilter::kNone, state_.search_text,
+                                                   kSearchCapacity, kSearchFieldWidth);
   if (key.ch == ui::kKeyEsc || search_length() == 0) {
     con.clear_message_line();
     park_cursor();
@@ -55,9 +53,9 @@ void Viewer::print_search_text_line() {
   ui::Console& con = s_.console;
   con.clear_message_line();
   con.print_text(kSearchPrompt, Colour::kHiLight);
-  con.print_path_field(std::string_view(state_.search_text.data(),
-                                        static_cast<size_t>(search_length())),
-                       kSearchFieldWidth);
+  con.print_path_field(
+      std::string_view(state_.search_text.data(), static_cast<size_t>(search_length())),
+      kSearchFieldWidth);
 }
 
 void Viewer::run_search() {

@@ -11,8 +11,8 @@ bool is_plain_view_name(std::string_view name) {
   return name.find_first_of(":\\/*?") == std::string_view::npos;
 }
 
-void serve_view_request(platform::DosFs& fs, ViewBlock block,
-                        std::span<uint8_t> transfer_buffer, ViewAnswerChannel& channel) {
+void serve_view_request(platform::DosFs& fs, ViewBlock block, std::span<uint8_t> transfer_buffer,
+                        ViewAnswerChannel& channel) {
   const auto request = decode_view_request(block);
   std::optional<platform::FileHandle> handle;
   if (request && is_plain_view_name(request->name))

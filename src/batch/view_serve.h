@@ -33,7 +33,7 @@ bool is_plain_view_name(std::string_view name);
 // offset, reads up to 65,535 bytes into `transfer_buffer`, closes the file,
 // writes the answer into `block` and sends it and the data block. A file that
 // cannot be opened (or a name that is not a plain file name) is refused.
-void serve_view_request(platform::DosFs& fs, ViewBlock block,
-                        std::span<uint8_t> transfer_buffer, ViewAnswerChannel& channel);
+void serve_view_request(platform::DosFs& fs, ViewBlock block, std::span<uint8_t> transfer_buffer,
+                        ViewAnswerChannel& channel);
 
 }  // namespace crv::batch

@@ -23,8 +23,8 @@ ViewRead LocalViewSource::read_window(uint64_t offset, std::span<uint8_t> buffer
 
 ViewRead RemoteViewSource::read_window(uint64_t offset, std::span<uint8_t> buffer) {
   if (offset > std::numeric_limits<uint32_t>::max()) return {};
-  ViewRead result = link_.request_view_window(name_, static_cast<uint32_t>(offset),
-                                              buffer.first(std::min(buffer.size(), kViewReadBytes)));
+  ViewRead result = link_.request_view_window(
+      name_, static_cast<uint32_t>(offset), buffer.first(std::min(buffer.size(), kViewReadBytes)));
   result.count = std::min(result.count, kViewReadBytes);
   return result;
 }

@@ -31,8 +31,7 @@ std::string join_path(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-Viewer::Viewer(ViewerServices services)
-    : s_(std::move(services)), window_(s_.transfer_buffer) {
+Viewer::Viewer(ViewerServices services) : s_(std::move(services)), window_(s_.transfer_buffer) {
   auto& h = s_.engine.handlers;
   h.bind<&Viewer::help>(HandlerId::kViewHelp, *this);
   h.bind<&Viewer::search>(HandlerId::kViewSearch, *this);

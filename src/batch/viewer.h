@@ -63,9 +63,9 @@ inline constexpr const char* kReportFileName = "CRV.RPT";
 struct ViewTarget {
   bool listing_unreadable = false;  // the listing holds the unreadable-directory marker
   bool is_directory = false;
-  std::string name;         // the entry's name
-  std::string window_path;  // the window's directory: "C:\\" or "C:\\WORK"
-  bool remote = false;      // the right window is current and shows the other computer
+  std::string name;           // the entry's name
+  std::string window_path;    // the window's directory: "C:\\" or "C:\\WORK"
+  bool remote = false;        // the right window is current and shows the other computer
   uint32_t listing_size = 0;  // the size the listing record gives (used for a remote file)
 };
 

@@ -67,7 +67,8 @@ class DirDosFs final : public platform::DosFs {
     searched.push_back({std::string(pattern), attr_mask});
     const auto host = host_path(pattern);
     std::error_code ec;
-    if (!host || !std::filesystem::exists(*host, ec)) return fail(platform::DosError::kFileNotFound);
+    if (!host || !std::filesystem::exists(*host, ec))
+      return fail(platform::DosError::kFileNotFound);
     dta = {};
     const bool dir = std::filesystem::is_directory(*host, ec);
     dta.bytes[platform::FindBlock::kAttrOffset] = dir ? platform::kAttrDirectory : 0;
@@ -85,7 +86,8 @@ class DirDosFs final : public platform::DosFs {
     opened.emplace_back(path);
     const auto host = host_path(path);
     std::error_code ec;
-    if (mode != platform::OpenMode::kRead || !host || !std::filesystem::is_regular_file(*host, ec)) {
+    if (mode != platform::OpenMode::kRead || !host ||
+        !std::filesystem::is_regular_file(*host, ec)) {
       fail(platform::DosError::kFileNotFound);
       return std::nullopt;
     }
@@ -306,9 +308,7 @@ struct ViewerRig {
   void write_file(const std::string& name, const std::string& contents) {
     std::ofstream(dir.path() / name, std::ios::binary) << contents;
   }
-  ViewTarget local(const std::string& name) {
-    return {.name = name, .window_path = "C:\\"};
-  }
+  ViewTarget local(const std::string& name) { return {.name = name, .window_path = "C:\\"}; }
 };
 
 // Lines "0001 ...", numbered from 1, each `width` characters before CR LF.

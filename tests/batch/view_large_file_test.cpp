@@ -18,8 +18,8 @@ namespace keys = ui::keys;
 
 constexpr uint64_t kFourGiB = uint64_t{1} << 32;
 constexpr int kHeadLines = 100;
-constexpr int kTailLines = 2727;        // 22 bytes each
-constexpr int kTailFirst = 100001;      // number of the first tail line
+constexpr int kTailLines = 2727;    // 22 bytes each
+constexpr int kTailFirst = 100001;  // number of the first tail line
 constexpr uint64_t kTailStart = kFourGiB - 20000;
 constexpr uint64_t kFileSize = kTailStart + uint64_t{kTailLines} * 22;
 constexpr int kLineAcrossFourGiB = kTailFirst + 20000 / 22;  // holds offset 2^32

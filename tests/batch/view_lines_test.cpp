@@ -1,15 +1,16 @@
 // Line division of the viewer: line ends, TABs, control bytes, the
 // 78-column wrap, and stepping back that agrees with stepping forward.
 
+#include "batch/view_lines.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
 
-#include "batch/view_lines.h"
-#include "batch/view_window.h"
 #include "batch/view_fixture.h"
+#include "batch/view_window.h"
 
 namespace crv::batch {
 namespace {
@@ -81,7 +82,9 @@ INSTANTIATE_TEST_SUITE_P(
                      rep('a', 72) + "\tb",
                      {rep('a', 72), rep(' ', 8) + "b"}},
         DivisionCase{"ControlBytesTakeNoColumn",
-                     std::string("a\x01\x1A" "b") + std::string(1, '\0') + "c",
+                     std::string("a\x01\x1A"
+                                 "b") +
+                         std::string(1, '\0') + "c",
                      {"abc"}},
         DivisionCase{"ControlBytesAfterFullLineStayOnIt",
                      rep('q', 78) + "\x1A\x02" + "r",

@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
+#include "batch/view_fixture.h"
 #include "batch/view_request.h"
 #include "batch/view_serve.h"
-#include "batch/view_fixture.h"
 
 namespace crv::batch {
 namespace {

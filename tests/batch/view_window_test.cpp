@@ -2,11 +2,12 @@
 // 32,768 bytes forward and back, the end of the file, and the position
 // indicator's thumb.
 
+#include "batch/view_window.h"
+
 #include <gtest/gtest.h>
 
-#include "batch/view_indicator.h"
-#include "batch/view_window.h"
 #include "batch/view_fixture.h"
+#include "batch/view_indicator.h"
 
 namespace crv::batch {
 namespace {
@@ -99,13 +100,12 @@ TEST(ViewIndicator, ThumbFollowsThePosition) {
     uint64_t total, position;
     int thumb;
   };
-  for (const Case c : {Case{21, 0, 1}, Case{21, 21, 19}, Case{1900, 0, 1}, Case{1900, 99, 1},
-                       Case{1900, 100, 2}, Case{1900, 950, 10}, Case{1900, 1900, 19},
-                       // Past 400 MB ten times the position no longer fits 32 bits.
-                       Case{5'000'000'000, 2'500'000'000, 10},
-                       Case{5'000'000'000, 5'000'000'000, 19}}) {
-    EXPECT_EQ(indicator_thumb(c.total, c.position, 19), c.thumb)
-        << c.total << " " << c.position;
+  for (const Case c :
+       {Case{21, 0, 1}, Case{21, 21, 19}, Case{1900, 0, 1}, Case{1900, 99, 1}, Case{1900, 100, 2},
+        Case{1900, 950, 10}, Case{1900, 1900, 19},
+        // Past 400 MB ten times the position no longer fits 32 bits.
+        Case{5'000'000'000, 2'500'000'000, 10}, Case{5'000'000'000, 5'000'000'000, 19}}) {
+    EXPECT_EQ(indicator_thumb(c.total, c.position, 19), c.thumb) << c.total << " " << c.position;
   }
 }
 

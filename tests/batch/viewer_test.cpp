@@ -283,8 +283,8 @@ TEST_F(ViewerTest, FileIsFoundInTheWindowsPathWithHiddenAndSystemFiles) {
   viewer.view_command(target);
   ASSERT_EQ(fs.searched.size(), 1u);
   EXPECT_EQ(fs.searched[0].pattern, "C:\\WORK\\A.TXT");
-  EXPECT_EQ(fs.searched[0].mask, platform::kAttrReadOnly | platform::kAttrHidden |
-                                     platform::kAttrSystem);
+  EXPECT_EQ(fs.searched[0].mask,
+            platform::kAttrReadOnly | platform::kAttrHidden | platform::kAttrSystem);
   EXPECT_EQ(fs.opened.back(), "C:\\WORK\\A.TXT");
 }
 

@@ -3,13 +3,14 @@
 // topics each screen's help must have), and the paging with its prompts,
 // Esc and the hold of the other computer.
 
+#include "ui/help.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "ui/help.h"
 #include "ui/tables/help_pages.h"
 #include "ui/ui_fixture.h"
 
@@ -98,8 +99,8 @@ const std::vector<SequenceContents>& contents() {
        {{"Help", "LoadBatch", "SaveBatch", "Restore", "Options", "Quit"},
         {"Left Window", "Right Window", "Drive/path", "Function"},
         {"Wildcopy", "Dircopy", "Erase", "Window to Start With"},
-        {"When Batch Complete", "Next Batch", "Batch Comment", "Up/Down Arrow", "Tab",
-         "Shift-Tab", "Right Arrow", "Enter"}}},
+        {"When Batch Complete", "Next Batch", "Batch Comment", "Up/Down Arrow", "Tab", "Shift-Tab",
+         "Right Arrow", "Enter"}}},
       {HelpSequence::kZtree,
        {{"--COMMANDS IN ZTREE SCREEN--"}, {"--KEYS TO USE IN ZTREE SCREEN--"}},
        {{"Help", "Log", "ChangeDrive", "Reread", "MakeDir", "EraseDir", "Quit"},

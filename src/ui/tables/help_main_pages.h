@@ -153,6 +153,7 @@ inline constexpr char kMainHelp7[] =
     "left, \"Press [P] to proceed with\" names an interrupted operation.\r\n";
 
 // Main screen.
-inline constexpr const char* kMainHelpPages[] = {kMainHelp1, kMainHelp2, kMainHelp3, kMainHelp4, kMainHelp5, kMainHelp6, kMainHelp7, ""};
+inline constexpr const char* kMainHelpPages[] = {kMainHelp1, kMainHelp2, kMainHelp3, kMainHelp4,
+                                                 kMainHelp5, kMainHelp6, kMainHelp7, ""};
 
 }  // namespace crv::ui::tables

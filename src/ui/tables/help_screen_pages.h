@@ -88,7 +88,8 @@ inline constexpr char kBatchEditHelp4[] =
     "\t\t\tSpacebar and Backspace move that highlight.\r\n";
 
 // Batch edit screen.
-inline constexpr const char* kBatchEditHelpPages[] = {kBatchEditHelp1, kBatchEditHelp2, kBatchEditHelp3, kBatchEditHelp4, ""};
+inline constexpr const char* kBatchEditHelpPages[] = {kBatchEditHelp1, kBatchEditHelp2,
+                                                      kBatchEditHelp3, kBatchEditHelp4, ""};
 
 inline constexpr char kZtreeHelp1[] =
     "\t\t\t   ^{--COMMANDS IN ZTREE SCREEN--^}\r\n"
@@ -233,7 +234,8 @@ inline constexpr char kOptionsHelp5[] =
     "command.\r\n";
 
 // Options screen.
-inline constexpr const char* kOptionsHelpPages[] = {kOptionsHelp1, kOptionsHelp2, kOptionsHelp3, kOptionsHelp4, kOptionsHelp5, ""};
+inline constexpr const char* kOptionsHelpPages[] = {kOptionsHelp1, kOptionsHelp2, kOptionsHelp3,
+                                                    kOptionsHelp4, kOptionsHelp5, ""};
 
 inline constexpr char kViewHelp1[] =
     "\t\t   ^{--COMMANDS IN VIEW AND SHOWREPORT SCREENS--^}\r\n"
