@@ -31,6 +31,9 @@ class HelpScreens {
   // afterwards only for the main screen's help; the other screens hold it
   // themselves until they are left. Returns the redraw request (always set).
   bool show_help(HelpSequence sequence);
+  // The main menu's Help entry, ready to bind to HandlerId::kMainHelp; the
+  // other screens call show_help from their own Help handlers and redraw.
+  bool main_screen_help() { return show_help(HelpSequence::kMainScreen); }
 
  private:
   Console& console_;
