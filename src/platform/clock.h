@@ -33,7 +33,12 @@ class Clock {
   virtual DosTime time() = 0;
   // Monotonic milliseconds, for real-time deadlines.
   virtual uint64_t monotonic_ms() = 0;
+  // Monotonic microseconds, for the link's short deadlines; clocks that only
+  // know milliseconds may keep this default.
+  virtual uint64_t monotonic_us() { return monotonic_ms() * 1000; }
   virtual void sleep_ms(uint32_t ms) = 0;
+  // A short real-time wait; clocks that only know milliseconds may round up.
+  virtual void sleep_us(uint32_t us) { sleep_ms((us + 999) / 1000); }
 };
 
 // A clock that only moves when told to (or when slept on), for tests.

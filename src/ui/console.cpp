@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
+#include "shell/settings_state.h"
 #include "ui/box_glyphs.h"
 #include "ui/number_format.h"
 
@@ -50,7 +52,25 @@ bool rect_on_screen(const Rect& r) {
 
 Console::Console(platform::TextScreen& screen, platform::Display& display, platform::Clock& clock,
                  const shell::SettingsRecord& settings)
-    : screen_(screen), display_(display), clock_(clock), settings_(settings) {
+    : today_date_text(own_today_date_text_),
+      screen_(screen),
+      display_(display),
+      clock_(clock),
+      settings_(settings) {
+  row_ = screen_.cursor_row();
+  col_ = screen_.cursor_col();
+  current_colour_ = settings_.lolight_color;
+}
+
+static_assert(std::is_same_v<DateText, shell::DateText>);
+
+Console::Console(platform::TextScreen& screen, platform::Display& display, platform::Clock& clock,
+                 shell::SettingsState& state)
+    : today_date_text(state.today_date_text),
+      screen_(screen),
+      display_(display),
+      clock_(clock),
+      settings_(state.live) {
   row_ = screen_.cursor_row();
   col_ = screen_.cursor_col();
   current_colour_ = settings_.lolight_color;

@@ -17,6 +17,10 @@
 #include "platform/text_screen.h"
 #include "shell/settings_record.h"
 
+namespace crv::shell {
+struct SettingsState;
+}
+
 namespace crv::ui {
 
 // The three foreground choices; each is OR-ed with `background_color`.
@@ -76,9 +80,19 @@ constexpr uint8_t upper_case(uint8_t ch) {
 }
 
 class Console {
+  // Today's date when the Console is not given the shell's settings state.
+  DateText own_today_date_text_{'0', '1', '-', '0', '1', '-', '8', '0', '\0'};
+
  public:
+  // On the live settings record; today's date text is the Console's own.
   Console(platform::TextScreen& screen, platform::Display& display, platform::Clock& clock,
           const shell::SettingsRecord& settings);
+  // On the shell's settings state: its live record for the colours, and its
+  // today's date text, which update_today keeps current.
+  Console(platform::TextScreen& screen, platform::Display& display, platform::Clock& clock,
+          shell::SettingsState& state);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // --- State that callers set for their next output and reset afterwards.
   // Column to which CR returns (the right window uses 41 and 43).
@@ -92,7 +106,7 @@ class Console {
   // 0 month-day-year, 1 day-month-year, 2 year-month-day (country info).
   uint8_t country_date_format = 0;
   // Today's date in stored order; the separators are set by the shell.
-  DateText today_date_text{'0', '1', '-', '0', '1', '-', '8', '0', '\0'};
+  DateText& today_date_text;
 
   // --- Text output.
   // Prints a NUL-terminated string with the markup and control characters at

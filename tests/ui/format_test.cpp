@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "shell/settings_state.h"
 #include "ui/number_format.h"
 #include "ui/ui_fixture.h"
 
@@ -127,6 +128,28 @@ TEST_F(ClockFixture, ClockRedrawsOnlyWhenTheMinuteChanges) {
   con.update_clock(kClockRow, kClockCol);
   EXPECT_EQ(text_at(0, 71, 7), " 8:16am");
   EXPECT_NE(ch_at(0, 60), '#');
+}
+
+}  // namespace
+}  // namespace crv::ui::testing
+
+namespace crv::ui::testing {
+namespace {
+
+TEST(ConsoleOnSettingsState, SharesTodaysDateAndTheLiveColours) {
+  platform::TextScreen screen;
+  platform::NullDisplay display;
+  platform::ManualClock clock;
+  shell::SettingsState state;
+  state.today_date_text = {'0', '0', '.', '0', '0', '.', '0', '0', '\0'};
+  state.live.hilight_color = 0x0A;
+  state.live.background_color = 0x40;
+  Console con{screen, display, clock, state};
+  clock.set_date({2027, 2, 3, 3});
+  con.update_today();
+  EXPECT_EQ(std::string(state.today_date_text.data()), "02.03.27");
+  con.print_text("x", Colour::kHiLight);
+  EXPECT_EQ(screen.cell(0, 0).attr, 0x4A);
 }
 
 }  // namespace

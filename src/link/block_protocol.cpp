@@ -1,0 +1,113 @@
+#include "link/block_protocol.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+
+namespace crv::link {
+
+namespace {
+
+// Between two looks at the keyboard while an idle loop listens.
+constexpr uint64_t kKeyCheckUs = 10000;
+
+}  // namespace
+
+bool BlockProtocol::send_command_block() {
+  uint16_t checksum = 0;
+  driver_.flush_input();
+  bool ready = false;
+  for (int attempt = 0; attempt < kBlockRequestAttempts && !ready; ++attempt) {
+    driver_.send_byte(kBlockRequest);
+    const auto reply = driver_.receive_byte();
+    if (!reply) continue;
+    // Anything else, such as the other side's own request, ends it at once.
+    if (*reply != kBlockReady) return false;
+    ready = true;
+  }
+  if (!ready) return false;
+  for (uint8_t b : block.bytes) {
+    driver_.send_byte(b);
+    checksum = static_cast<uint16_t>(checksum + b);
+  }
+  driver_.send_byte(static_cast<uint8_t>(checksum));
+  driver_.send_byte(static_cast<uint8_t>(checksum >> 8));
+  for (int attempt = 0; attempt < kBlockVerdictAttempts; ++attempt) {
+    if (const auto verdict = driver_.receive_byte()) return *verdict == kAck;
+  }
+  return false;
+}
+
+std::optional<uint8_t> BlockProtocol::receive_request(bool stop_on_key) {
+  if (!stop_on_key) return driver_.receive_byte();
+  const uint64_t deadline = driver_.deadline_after_units(kReceiveUnits);
+  for (;;) {
+    const uint64_t now = driver_.clock().monotonic_us();
+    if (now >= deadline) return std::nullopt;
+    if (driver_.wait_input_until(std::min(deadline, now + kKeyCheckUs))) {
+      return driver_.receive_byte();
+    }
+    if (ui_.peek_key()) return std::nullopt;
+  }
+}
+
+bool BlockProtocol::receive_command_block(bool stop_on_key) {
+  uint16_t checksum = 0;
+  driver_.flush_input();
+  bool requested = false;
+  for (int attempt = 0; attempt < kBlockRequestAttempts && !requested; ++attempt) {
+    if (stop_on_key && ui_.peek_key()) return false;
+    const auto b = receive_request(stop_on_key);
+    requested = b && *b == kBlockRequest;  // other bytes count as attempts
+  }
+  if (!requested) return false;
+  driver_.send_byte(kBlockReady);
+
+  std::optional<uint8_t> first;
+  for (int attempt = 0; attempt < kBlockFirstByteAttempts && !first; ++attempt) {
+    first = driver_.receive_byte();
+  }
+  if (!first || *first != kCommandBlockStart) return false;  // no answer at all
+  block.bytes[0] = *first;
+  checksum = *first;
+  bool whole = true;
+  for (size_t i = 1; i < kCommandBlockSize; ++i) {
+    const auto b = driver_.receive_byte();
+    if (!b) {
+      whole = false;
+      continue;
+    }
+    block.bytes[i] = *b;
+    checksum = static_cast<uint16_t>(checksum + *b);
+  }
+  const auto low = driver_.receive_byte();
+  const auto high = driver_.receive_byte();
+  if (whole && low && high && checksum == static_cast<uint16_t>(*low | (*high << 8))) {
+    driver_.send_byte(kAck);
+    return true;
+  }
+  driver_.send_byte(kNak);
+  return false;
+}
+
+bool BlockProtocol::send_command(const LinkGate& gate) {
+  if (gate.right_window_local) return true;
+  // The link is not up yet: the idle loop brings both sides' state across.
+  if (gate.listing_changed && !gate.remote_listing_valid) return true;
+  platform::Clock& clock = driver_.clock();
+  uint32_t budget = kSendCommandBudgetTicks;
+  uint32_t noted = clock.ticks();
+  for (;;) {
+    if (send_command_block()) return true;
+    const uint32_t now = clock.ticks();
+    uint32_t elapsed = now - noted;
+    if ((now >> 16) < (noted >> 16)) elapsed += platform::kTicksPerDay;  // past midnight
+    if (elapsed >= 0x10000) return false;
+    noted = now;
+    if (elapsed == 0) continue;
+    if (elapsed >= budget) return false;
+    budget -= elapsed;
+  }
+}
+
+}  // namespace crv::link

@@ -1,0 +1,147 @@
+// The data block: a byte string of up to 65,535 bytes in acknowledged chunks.
+
+#include <algorithm>
+
+#include "link/block_protocol.h"
+#include "link/block_protocol_chunks.h"
+
+namespace crv::link {
+
+SendResult BlockProtocol::send_data(std::span<const uint8_t> data) {
+  return send_data(data, driver_.chunk_size);
+}
+
+bool BlockProtocol::receive_data(std::span<uint8_t> buffer) {
+  return receive_data(buffer, driver_.chunk_size);
+}
+
+uint8_t BlockProtocol::send_chunk(std::span<const uint8_t> chunk) {
+  if (driver_.is_serial()) return send_chunk_two_channel(driver_, chunk);
+  if (driver_.is_parallel()) return send_chunk_parallel(driver_, chunk);
+  return 0;
+}
+
+bool BlockProtocol::receive_chunk(std::span<uint8_t> chunk, uint8_t& checksum) {
+  if (driver_.is_serial()) return receive_chunk_two_channel(driver_, chunk, checksum);
+  if (driver_.is_parallel()) return receive_chunk_parallel(driver_, chunk, checksum);
+  driver_.receive_byte();  // no port: the wait runs out
+  return false;
+}
+
+SendResult BlockProtocol::send_data(std::span<const uint8_t> data, uint16_t chunk_size) {
+  total_before_block_ = transfer_total;
+  if (data.empty()) {
+    show_transfer_progress();
+    return SendResult::ok;
+  }
+  if (data.size() > kMaxDataBlock) return SendResult::refused;
+  const size_t chunk_limit = std::max<uint16_t>(chunk_size, 1);
+  driver_.reset_seven_wire();
+  remaining = static_cast<uint16_t>(data.size());
+  driver_.flush_input();
+
+  bool ready = false;
+  for (int attempt = 0; attempt < kDataRequestAttempts && !ready; ++attempt) {
+    driver_.send_byte(kDataRequest);
+    const auto reply = driver_.receive_byte();
+    ready = reply && *reply == kDataReady;
+  }
+  if (!ready) return SendResult::no_answer;
+  driver_.rts_toggle = 0;
+
+  while (remaining > 0) {
+    const size_t start = data.size() - remaining;
+    const auto n = static_cast<uint16_t>(std::min<size_t>(remaining, chunk_limit));
+    remaining = static_cast<uint16_t>(remaining - n);
+    transfer_total += n;
+    const uint8_t toggle_at_start = driver_.rts_toggle;
+    for (;;) {
+      driver_.send_byte(send_chunk(data.subspan(start, n)));
+      std::optional<uint8_t> reply;
+      for (int attempt = 0; attempt < kChunkReplyAttempts && !reply; ++attempt) {
+        reply = driver_.receive_byte();
+      }
+      if (reply && *reply == kAck) {
+        show_transfer_progress();
+        driver_.send_byte(kAckSeen);
+        break;
+      }
+      // GIVE_UP, another byte, or silence.
+      if (!reply || *reply != kResend) return SendResult::refused;
+      driver_.rts_toggle = toggle_at_start;  // resent, not counted again
+    }
+  }
+  return SendResult::ok;
+}
+
+bool BlockProtocol::wait_ack_seen() {
+  // The other side answers an ACK at once; silence for as long as it would
+  // wait for that ACK means it has gone. Esc ends the wait too (the key is
+  // left for the caller).
+  for (int attempt = 0; attempt < kAckSeenAttempts; ++attempt) {
+    if (driver_.receive_byte()) return true;  // any byte counts
+    if (const auto key = ui_.peek_key(); key && key->ch == kEscChar) return false;
+  }
+  return false;
+}
+
+bool BlockProtocol::receive_data(std::span<uint8_t> buffer, uint16_t chunk_size) {
+  total_before_block_ = transfer_total;
+  if (buffer.empty()) {
+    show_transfer_progress();
+    return true;
+  }
+  if (buffer.size() > kMaxDataBlock) return false;
+  const size_t chunk_limit = std::max<uint16_t>(chunk_size, 1);
+  driver_.reset_seven_wire();
+  remaining = static_cast<uint16_t>(buffer.size());
+  driver_.flush_input();
+
+  bool requested = false;
+  for (int attempt = 0; attempt < kDataRequestAttempts && !requested; ++attempt) {
+    const auto b = driver_.receive_byte();
+    requested = b && *b == kDataRequest;  // other bytes count as attempts
+  }
+  if (!requested) return false;
+
+  uint8_t reply = kDataReady;
+  chunk_retries = 0;
+  driver_.rts_toggle = 0;
+  for (;;) {
+    if (remaining == 0) {  // the last chunk has just been accepted
+      driver_.send_byte(kAck);
+      wait_ack_seen();  // the data are whole either way
+      return true;
+    }
+    const size_t start = buffer.size() - remaining;
+    const auto n = static_cast<uint16_t>(std::min<size_t>(remaining, chunk_limit));
+    remaining = static_cast<uint16_t>(remaining - n);
+    transfer_total += n;
+    const uint8_t toggle_at_start = driver_.rts_toggle;
+    for (;;) {
+      if (reply == kAck) {
+        chunk_retries = 0;
+        driver_.send_byte(kAck);
+        if (!wait_ack_seen()) return false;
+      } else {
+        driver_.send_byte(reply);
+      }
+      uint8_t computed = 0;
+      const bool whole = receive_chunk(buffer.subspan(start, n), computed);
+      const auto sent = driver_.receive_byte();
+      if (whole && sent && *sent == computed) {
+        show_transfer_progress();
+        reply = kAck;
+        break;
+      }
+      if (++chunk_retries >= kChunkAttemptsMax) {
+        driver_.send_byte(kGiveUp);
+        return false;
+      }
+      driver_.rts_toggle = toggle_at_start;
+      reply = kResend;
+    }
+  }
+}
+
+}  // namespace crv::link

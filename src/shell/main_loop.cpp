@@ -1,0 +1,169 @@
+#include "shell/main_loop.h"
+
+#include <string>
+
+#include "link/port_driver_text.h"
+#include "commands/erase.h"
+#include "commands/window_commands.h"
+#include "shell/main_screen.h"
+#include "windows/window_draw.h"
+#include "shell/pending_operation.h"
+#include "ui/tables/handler_ids.h"
+
+namespace crv::shell {
+namespace {
+
+using ui::Colour;
+
+void report_missing_port(Computer& c) {
+  c.port.port_missing = false;
+  ui::Console& con = c.console;
+  con.clear_message_line();
+  con.print_text("Port", Colour::kHiLight);
+  con.print_text(" ", Colour::kLoLight);
+  const std::string address(c.settings.port_address.begin(), c.settings.port_address.end());
+  const std::string text = link::port_name(c.settings.live.port, address) + ": " +
+                           "not found. Press any key to continue...";
+  con.print_text(std::string_view(text), Colour::kHiLight);
+  c.input.read_key();
+  con.clear_message_line();
+  draw_status_line(c);
+}
+
+void idle(Computer& c) {
+  c.console.update_clock(ui::kClockRow, ui::kClockCol);
+  if (!c.right_window_local()) c.peer->idle_poll();
+  c.console.present();
+  c.host.keyboard.wait(std::chrono::milliseconds(kIdleWaitMs));
+}
+
+bool quit_command(Computer& c) {
+  ui::Console& con = c.console;
+  con.clear_message_line();
+  c.peer->take_control();
+  const bool yes = c.input.ask_yes_no("Ok to quit? (Y/N) N");
+  if (!yes) {
+    con.hide_cursor();
+    con.clear_message_line();
+    draw_status_line(c);
+    c.peer->release_control();
+    return false;
+  }
+  con.print_text("Y", Colour::kHiLight);
+  if (c.settings.live.generate_report && c.hooks.close_report) c.hooks.close_report();
+  c.peer->release_control();
+  c.shell.pending_operation = 0;
+  c.peer->send_pending(0);
+  c.peer->send_leave();
+  c.settings.live.lolight_color = kExitLolight;
+  c.settings.live.background_color = kExitBackground;
+  con.clear_screen();
+  con.show_cursor();
+  const std::string& dir = c.shell.startup_directory;
+  if (dir.size() >= 3) {
+    c.host.fs.select_drive(static_cast<uint8_t>(dir[0] - 'A'));
+    c.host.fs.change_dir(dir);
+  }
+  c.shell.quit = true;
+  c.shell.exit_code = 0;
+  return false;
+}
+
+bool cancel_pending(Computer& c) {
+  const uint8_t old = c.shell.pending_operation;
+  c.shell.pending_operation = 0;
+  draw_status_line(c);
+  c.peer->send_pending(old);
+  return false;
+}
+
+bool proceed_pending(Computer& c) {
+  if (c.window_model.cursor_moved) {
+    if (!c.peer->send_cursor()) {
+      c.peer->reset_link();
+      return true;
+    }
+  }
+  c.window_model.cursor_moved = false;
+  const uint8_t op = c.shell.pending_operation;
+  const uint8_t kind = pending_kind(op);
+  if (kind == kPendingNone || !c.window_model.listing.has_listing(windows::Half::kRight))
+    return false;
+  if (kind <= 7 && pending_on_right(op) != c.window_model.right_current) return false;
+  if (kind == kPendingTagErase) {
+    c.peer->take_control();
+    c.console.clear_message_line();
+    const bool yes = c.input.ask_yes_no("Ok to erase tagged items? (Y/N) N");
+    c.peer->release_control();
+    if (!yes) {
+      c.console.clear_message_line();
+      draw_status_line(c);
+      return false;
+    }
+  }
+  if (c.settings.live.generate_report && c.hooks.report_proceeded) c.hooks.report_proceeded(kind);
+  if ((op & kPendingStartedHere) == 0 && !c.right_window_local()) {
+    c.peer->send_proceed(op);
+    return false;
+  }
+  if (kind == kPendingTagErase) {
+    commands::tag_erase(c.windows, !c.shell.batch_name.empty(), false);
+    return false;
+  }
+  if (kind <= 7) return c.hooks.resume_copy ? c.hooks.resume_copy(op) : false;
+  if (kind < kPendingNotResumable && c.hooks.resume_batch) return c.hooks.resume_batch(op);
+  return false;
+}
+
+}  // namespace
+
+bool main_screen_takes_extended(uint8_t scan) {
+  return scan == 0x44 || scan == 0x75 || scan == 0x77 || (scan >= 0x47 && scan <= 0x51);
+}
+
+void bind_shell_handlers(Computer& c) {
+  using ui::HandlerId;
+  commands::bind_window_commands(c.menus.handlers, c.windows);
+  c.menus.handlers.bind(HandlerId::kMainQuit, computer_binding<&quit_command>(c));
+  c.menus.handlers.bind(HandlerId::kMainCancelPending, computer_binding<&cancel_pending>(c));
+  c.menus.handlers.bind(HandlerId::kMainProceedPending, computer_binding<&proceed_pending>(c));
+}
+
+void main_loop_pass(Computer& c) {
+  if (c.port.port_missing) report_missing_port(c);
+  if (!c.shell.batch_name.empty() && c.hooks.run_batch) {
+    c.hooks.run_batch();
+    redraw_main_screen(c);
+    return;
+  }
+  const bool numlock = (c.host.keyboard.shift_state() & platform::kShiftNumLock) != 0;
+  if (numlock != c.shell.numlock_shown) {
+    c.shell.numlock_shown = numlock;
+    show_numlock(c);
+  }
+  if (!c.host.keyboard.peek()) {
+    idle(c);
+    return;
+  }
+  const platform::BiosKey key = c.host.keyboard.read();
+  if (c.shell.remote_in_control || c.shell.remote_batch_hold != 0) return;
+  const ui::MenuKey mk{key.ch, key.scan};
+  if (key.ch != 0) {
+    if (c.menus.menu_dispatch(ui::MenuId::kMainMenu, mk)) redraw_main_screen(c);
+    return;
+  }
+  if (!main_screen_takes_extended(key.scan)) return;
+  c.window_model.load_window_state();
+  c.window_model.cursor_moved = true;
+  c.menus.menu_dispatch(ui::MenuId::kMainMenu, mk);
+  windows::draw_scroll_bar(c.windows);
+  windows::toggle_bar(c.windows);
+}
+
+int main_loop(Computer& c) {
+  while (!c.shell.quit) main_loop_pass(c);
+  c.console.present();
+  return c.shell.exit_code;
+}
+
+}  // namespace crv::shell

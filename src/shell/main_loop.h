@@ -1,0 +1,25 @@
+#pragma once
+// The only idle loop: keys go to the main menu, and while no key waits the
+// clock is kept current and the link is served.
+
+#include "platform/keyboard.h"
+#include "shell/computer.h"
+
+namespace crv::shell {
+
+// How long one idle pass waits for a key when nothing else needs service;
+// keeps an idle Corvane well under 2% of a core and a key answered at once.
+inline constexpr uint32_t kIdleWaitMs = 20;
+
+// One pass of the main loop.
+void main_loop_pass(Computer& c);
+// Passes until Quit; returns the exit code.
+int main_loop(Computer& c);
+
+// Whether an extended key (character 0) is one the main screen takes.
+bool main_screen_takes_extended(uint8_t scan);
+
+// Binds the shell's own main-menu handlers (Quit, P, N).
+void bind_shell_handlers(Computer& c);
+
+}  // namespace crv::shell

@@ -1,0 +1,121 @@
+#include "shell/main_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/computer_fixture.h"
+#include "shell/main_loop.h"
+
+namespace crv::shell {
+namespace {
+
+using testing::ComputerFixture;
+
+class MainScreenTest : public ::testing::Test, public ComputerFixture {
+ protected:
+  void SetUp() override {
+    computer.settings.live = factory_settings();
+    clock.set_time(13, 0);
+    bind_shell_handlers(computer);
+  }
+};
+
+TEST_F(MainScreenTest, TitleClockFrameAndMenuBar) {
+  redraw_main_screen(computer);
+  EXPECT_EQ(row_text(0, 0, 16), "Corvane (3.00a) ");
+  EXPECT_EQ(row_text(0, 60, 78), "12-22-26    1:00pm");
+  EXPECT_EQ(screen.cell(0, 0).attr, 0x0F);  // HiLight
+  // Two double lines joined by the divider: tees at both ends of column 39.
+  EXPECT_EQ(screen.cell(1, 0).ch, 0xCD);
+  EXPECT_EQ(screen.cell(1, 39).ch, 0xCB);
+  EXPECT_EQ(screen.cell(22, 39).ch, 0xCA);
+  EXPECT_EQ(screen.cell(10, 39).ch, 0xBA);
+  EXPECT_EQ(row_text(24, 0, 5), "Help ");
+  EXPECT_EQ(screen.cell(24, 0).attr, 0x70);  // the highlighted entry
+}
+
+TEST_F(MainScreenTest, StatusRemindersFollowTheSettings) {
+  struct Case {
+    const char* what;
+    void (*set)(SettingsRecord&);
+    const char* expected;  // columns 39-79
+  };
+  const Case cases[] = {
+      {"factory, remote COM1", [](SettingsRecord&) {},
+       "                       COM1:  115200     "},
+      {"initial, parallel LPT1", [](SettingsRecord& s) { s = initial_settings(); },
+       "            SNOHR   T  LPT1:              "},
+      {"local with a date range",
+       [](SettingsRecord& s) {
+         s.right_window_local = kYes;
+         s.date_mode = kDateGiven;
+         s.date_operator = 3;
+         s.generate_report = kYes;
+       },
+       ">= 01-31-80        G   LOCAL                "},
+  };
+  for (const Case& c : cases) {
+    computer.settings.live = factory_settings();
+    c.set(computer.settings.live);
+    draw_status_line(computer);
+    EXPECT_EQ(row_text(23, 39, 80).substr(0, 41), std::string(c.expected).substr(0, 41)) << c.what;
+  }
+}
+
+TEST_F(MainScreenTest, NumLockIndicatorFollowsTheShiftState) {
+  redraw_main_screen(computer);
+  keyboard.shift = platform::kShiftNumLock;
+  keyboard.push({'x', 0x2D});
+  main_loop_pass(computer);
+  EXPECT_EQ(row_text(23, 77, 80), "NUM");
+  keyboard.shift = 0;
+  keyboard.push({'x', 0x2D});
+  main_loop_pass(computer);
+  EXPECT_EQ(row_text(23, 77, 80), "   ");
+}
+
+TEST_F(MainScreenTest, QuitAsksAndOnlyYEnds) {
+  redraw_main_screen(computer);
+  keyboard.push({'q', 0x10});
+  keyboard.push({'n', 0x31});
+  main_loop_pass(computer);
+  main_loop_pass(computer);
+  EXPECT_FALSE(computer.shell.quit);
+  EXPECT_EQ(row_text(0, 0, 7), "Corvane");  // no redraw, nothing cleared
+  keyboard.push({0x1B, 0x01});  // Esc quits too
+  keyboard.push({'y', 0x15});
+  main_loop_pass(computer);
+  main_loop_pass(computer);
+  EXPECT_TRUE(computer.shell.quit);
+  EXPECT_EQ(computer.shell.exit_code, 0);
+  EXPECT_EQ(screen.cell(0, 0), (platform::Cell{' ', 0x07}));
+}
+
+TEST_F(MainScreenTest, KeysAreLostWhileTheOtherComputerHoldsThisOne) {
+  redraw_main_screen(computer);
+  computer.shell.remote_in_control = true;
+  keyboard.push({'q', 0x10});
+  main_loop_pass(computer);
+  EXPECT_EQ(keyboard.pending(), 0u);
+  EXPECT_FALSE(computer.shell.quit);
+  EXPECT_EQ(row_text(23, 0, 4), "    ");  // no question was asked
+}
+
+TEST_F(MainScreenTest, PendingOperationIsOfferedOnlyWithoutABatch) {
+  computer.shell.pending_operation = 0x42;  // Copy, started here, left window
+  draw_status_line(computer);
+  EXPECT_EQ(row_text(23, 0, 30), "Press [P] to proceed with Copy");
+  computer.shell.batch_name = "NIGHTLY";
+  draw_status_line(computer);
+  EXPECT_EQ(row_text(23, 0, 5), "     ");
+}
+
+TEST(MainScreenKeys, OnlyTheCursorKeysF10AndCtrlHomeEndAreTaken) {
+  for (int scan = 0; scan < 0x100; ++scan) {
+    const bool expected =
+        scan == 0x44 || scan == 0x75 || scan == 0x77 || (scan >= 0x47 && scan <= 0x51);
+    EXPECT_EQ(main_screen_takes_extended(static_cast<uint8_t>(scan)), expected) << scan;
+  }
+}
+
+}  // namespace
+}  // namespace crv::shell
