@@ -20,4 +20,17 @@ class LocalControlHold final : public ControlHold {
   void release_control() override {}
 };
 
+// The hold through whatever link a computer uses at the moment: it follows a
+// pointer that the computer points at its Local or its cable link.
+template <class Link>
+class FollowingControlHold final : public ControlHold {
+ public:
+  explicit FollowingControlHold(Link* const& link) : link_(link) {}
+  bool take_control() override { return link_->take_control(); }
+  void release_control() override { link_->release_control(); }
+
+ private:
+  Link* const& link_;
+};
+
 }  // namespace crv::ui

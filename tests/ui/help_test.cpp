@@ -275,3 +275,35 @@ TEST_F(HelpScreensTest, OnlyTheMainScreensHelpReleases) {
 
 }  // namespace
 }  // namespace crv::ui
+
+namespace crv::ui {
+namespace {
+
+struct CountingLink {
+  bool take_control() {
+    ++takes;
+    return answer;
+  }
+  void release_control() { ++releases; }
+  bool answer = true;
+  int takes = 0;
+  int releases = 0;
+};
+
+TEST(FollowingControlHold, UsesTheLinkInForceAtEachCall) {
+  CountingLink local, cable;
+  cable.answer = false;
+  CountingLink* current = &local;
+  FollowingControlHold<CountingLink> hold(current);
+  EXPECT_TRUE(hold.take_control());
+  current = &cable;
+  EXPECT_FALSE(hold.take_control());
+  hold.release_control();
+  EXPECT_EQ(local.takes, 1);
+  EXPECT_EQ(cable.takes, 1);
+  EXPECT_EQ(cable.releases, 1);
+  EXPECT_EQ(local.releases, 0);
+}
+
+}  // namespace
+}  // namespace crv::ui
