@@ -289,13 +289,13 @@ struct ViewerRig {
   std::vector<uint8_t> transfer = std::vector<uint8_t>(65536);
   int status_lines = 0;
 
-  ViewerServices services(RemoteViewLink* remote = nullptr) {
+  ViewerServices services(RemoteViewLink* remote = nullptr, platform::DosFs* other_fs = nullptr) {
     return {.console = console,
             .input = input,
             .engine = engine,
             .help = help,
             .hold = hold,
-            .fs = fs,
+            .fs = other_fs != nullptr ? *other_fs : fs,
             .process = process,
             .startup_directory = startup_directory,
             .transfer_buffer = transfer,

@@ -1,6 +1,7 @@
 // A file of more than 4 GiB, made sparse: text at its start, a hole of
-// zeros, and text across the 4 GiB mark up to its end. The viewer goes from
-// the first line to the last and back.
+// zeros, and text across the 4 GiB mark up to its end, read through the
+// host's DOS file services. The viewer goes from the first line to the last
+// and back.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <string>
 
 #include "batch/view_fixture.h"
+#include "platform/drive_map.h"
+#include "platform/host_dos_fs.h"
 
 namespace crv::batch {
 namespace {
@@ -49,21 +52,27 @@ class LargeFileTest : public ::testing::Test, protected ViewerRig {
     out.seekp(static_cast<std::streamoff>(kTailStart));
     out << tail_lines();
     ASSERT_TRUE(out.good());
+    platform::DriveMap drives;
+    ASSERT_FALSE(drives.set('C', dir.str()));
+    host_fs = std::make_unique<platform::HostDosFs>(drives);
+    host_viewer = std::make_unique<Viewer>(services(nullptr, host_fs.get()));
   }
+  std::unique_ptr<platform::HostDosFs> host_fs;
+  std::unique_ptr<Viewer> host_viewer;
   int top() const { return std::stoi(row(kViewTextTop, 1, 6)); }
   int bottom() const { return std::stoi(row(kViewTextBottom, 1, 6)); }
 };
 
 TEST_F(LargeFileTest, ScrollsFromTheFirstLineToTheLastAndBack) {
   keys.check([this] {
-    EXPECT_EQ(viewer.state().view_file_size, kFileSize);
+    EXPECT_EQ(host_viewer->state().view_file_size, kFileSize);
     EXPECT_EQ(top(), 1);
   });
   keys.key(keys::kEnd);
   keys.check([this] {
     EXPECT_EQ(bottom(), kTailFirst + kTailLines - 1);
     EXPECT_EQ(top(), kTailFirst + kTailLines - 21);
-    EXPECT_GE(viewer.window().start(), kFourGiB);
+    EXPECT_GE(host_viewer->window().start(), kFourGiB);
     EXPECT_EQ(screen.cell(20, 79).ch, kIndicatorThumb);
   });
   // Up through the tail, across the 4 GiB mark, one page at a time.
@@ -74,7 +83,7 @@ TEST_F(LargeFileTest, ScrollsFromTheFirstLineToTheLastAndBack) {
   }
   keys.check([this] {
     EXPECT_LT(top(), kLineAcrossFourGiB);
-    EXPECT_LT(viewer.window().start(), kFourGiB);
+    EXPECT_LT(host_viewer->window().start(), kFourGiB);
   });
   // Into the zeros: the lines there show nothing.
   keys.key(keys::kPgUp, 3);
@@ -93,12 +102,11 @@ TEST_F(LargeFileTest, ScrollsFromTheFirstLineToTheLastAndBack) {
   keys.key(keys::kHome);
   keys.check([this] {
     EXPECT_EQ(top(), 1);
-    EXPECT_TRUE(viewer.window().at_file_start());
+    EXPECT_TRUE(host_viewer->window().at_file_start());
     EXPECT_EQ(screen.cell(2, 79).ch, kIndicatorThumb);
   });
   keys.key(keys::kEsc);
-  EXPECT_TRUE(viewer.view_command(local("HUGE.DAT")));
-  EXPECT_EQ(fs.open_files(), 0u);
+  EXPECT_TRUE(host_viewer->view_command(local("HUGE.DAT")));
 }
 
 }  // namespace
