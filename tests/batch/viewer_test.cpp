@@ -203,6 +203,19 @@ TEST_F(ViewerTest, EndOfAFileWithoutFinalLineEnd) {
   view("TAIL.TXT");
 }
 
+TEST_F(ViewerTest, AnEmptyFileShowsAnEmptyScreenAndEveryMoveStays) {
+  write_file("EMPTY.TXT", "");
+  for (const ui::MenuKey k :
+       {keys::kDown, keys::kPgDn, keys::kEnd, keys::kUp, keys::kPgUp, keys::kHome, keys::kCtrlL}) {
+    keys.key(k);
+    keys.check([this] {
+      for (int r = 1; r <= 21; ++r) EXPECT_EQ(text_row(r), "");
+      EXPECT_EQ(viewer.state().line_starts[0], 0u);
+    });
+  }
+  EXPECT_TRUE(view("EMPTY.TXT"));
+}
+
 TEST_F(ViewerTest, EnterRunsTheHighlightedEntryAndSpaceMovesIt) {
   write_file("A.TXT", "abc");
   // A fresh bar highlights Help; Space moves on, Backspace back.
