@@ -56,7 +56,7 @@ inline constexpr char kMainHelp3[] =
     "\t\tits mark, and moves the cursor down. A tagged entry shows a mark\r\n"
     "\t\tbeside its name. The entries . and .. cannot be tagged.\r\n"
     "\r\n"
-    "^{GroupTag^}\tTags every entry whose name matches one or more specifications,\r\n"
+    "^{GroupTag^}\tTags every entry whose name matches one or more wildcard names,\r\n"
     "\t\tsuch as *.BAT or REPORT?.* (separated by blanks). [Tab] chooses\r\n"
     "\t\twhether files, directories, or both files and directories are\r\n"
     "\t\ttagged; [Enter] alone takes *.*.\r\n"
