@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "link/port_driver.h"
 #include "platform/host.h"
@@ -20,11 +21,15 @@
 
 namespace crv::shell {
 
+// The help sequences the screens open.
+enum class HelpTopic : uint8_t { kMain, kOptions, kBatchEdit, kZtree, kView };
+
 // Where subsystems that the shell calls plug in; an unset hook does nothing.
 struct ShellHooks {
   std::function<void()> install_critical_handler;
   std::function<void()> open_report;
   std::function<void()> run_batch;
+  std::function<void(HelpTopic)> show_help;
   std::function<void()> close_report;
   std::function<void(std::string_view line)> write_report_line;
   std::function<void(uint8_t kind)> report_proceeded;
@@ -77,6 +82,8 @@ struct Computer {
   windows::LocalWindowLink local_window_link;
   ShellMainScreen main_screen;
   windows::WindowContext windows;
+  // Screens and services installed at start-up (shell/subsystems.h).
+  std::shared_ptr<void> subsystems;
 
   bool right_window_local() const { return settings.live.right_window_local != 0; }
 };

@@ -7,6 +7,7 @@
 #include "shell/main_screen.h"
 #include "shell/memory_check.h"
 #include "shell/settings_state.h"
+#include "shell/subsystems.h"
 #include "windows/read_listing.h"
 
 namespace crv::shell {
@@ -72,6 +73,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   // 1. Where we started, restored at Quit.
   c.shell.startup_directory = current_directory_text(fs);
   c.console.hide_cursor();
+  install_subsystems(c);
 
   // 2. Prepare.
   const bool image_ok =
