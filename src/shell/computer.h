@@ -26,7 +26,6 @@ enum class HelpTopic : uint8_t { kMain, kOptions, kBatchEdit, kZtree, kView };
 
 // Where subsystems that the shell calls plug in; an unset hook does nothing.
 struct ShellHooks {
-  std::function<void()> install_critical_handler;
   std::function<void()> open_report;
   std::function<void()> run_batch;
   std::function<void(HelpTopic)> show_help;
@@ -35,6 +34,8 @@ struct ShellHooks {
   std::function<void(uint8_t kind)> report_proceeded;
   // Resumes an interrupted copy (kinds 2-7).
   std::function<bool(uint8_t pending_operation)> resume_copy;
+  // After the DOS shell: a pending copy's work list checked against the disk.
+  std::function<void()> recheck_pending_copy;
   // Continues a batch run at an interrupted step (kinds 8-14).
   std::function<bool(uint8_t pending_operation)> resume_batch;
 };
