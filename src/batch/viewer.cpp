@@ -95,7 +95,7 @@ bool Viewer::show_report_command() {
   reset_state();
   state_.show_report_mode = true;
   const auto location = shell::locate_program_file(s_.process, s_.fs, s_.startup_directory);
-  const std::string path = location.path + kReportFileName;
+  const std::string path = location.path + std::string(kReportFileName);
   platform::FindBlock found;
   if (!s_.fs.find_first(path, kReportSearchAttributes, found)) {
     ui::Console& con = s_.console;

@@ -8,6 +8,7 @@
 // One Viewer per computer. It binds the View menu's handlers on that
 // computer's engine when it is made, and is neither copied nor moved.
 
+#include "batch/report_text.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -56,7 +57,6 @@ inline constexpr const char* kSearchPrompt = "Search for: ";
 inline constexpr const char* kCannotFindText = "\aCannot find: '";
 inline constexpr const char* kCannotFindTextEnd = "'.  Press any key to continue...";
 inline constexpr const char* kCannotFindReport = "\aCannot find: ";
-inline constexpr const char* kReportFileName = "CRV.RPT";
 
 // What View needs to know about the entry under the cursor of the current
 // window.
