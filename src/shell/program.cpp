@@ -77,7 +77,8 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
   pc.memory_limit_paragraphs = setup.options.memory_paragraphs();
   platform::HostProcess process(std::move(pc), display);
 
-  platform::CableHub cables;
+  // Cable ends meet through files, so that another Corvane process can join.
+  platform::CableHub cables(platform::CableHub::default_directory());
   platform::HostPortHub ports(std::move(ports_config), cables);
 
   auto computer = std::make_unique<Computer>(
