@@ -33,6 +33,10 @@ using testing::write_file;
 constexpr int kConnectMs = 20000;
 constexpr int kRunMs = 60000;
 const std::string kBatchText = "ECHO OFF\r\nCTTY CON\r\nCRV.EXE";
+// DOSBox keeps its machine's time only roughly when the host is busy (other
+// tests run beside these), so a reply may come later than a real UART would
+// bring it: the installer side waits longer here than on a cable.
+constexpr LineTiming kDosboxTiming{.byte_timeout_ms = 200, .drain_quiet_ms = 50};
 
 std::vector<uint8_t> program_bytes(size_t size, unsigned seed) {
   std::mt19937 rng(seed);
@@ -100,7 +104,14 @@ class BootstrapInDosbox : public ::testing::Test {
   // The installer's steps from "JUG0A13" typed to the bootstrap's "D".
   Dialogue install(TcpSerialDevice& device, const std::vector<uint8_t>& program, uint8_t speed) {
     Dialogue d;
-    BootLine line(device, clock_);
+    // DOSBox connects before it runs the autoexec; under load its start-up
+    // may take longer than the 90 ticks the installer gives a started
+    // bootstrap, so the dialogue begins once the first byte is here.
+    for (int waited_ms = 0; !device.data_ready() && !device.closed() && waited_ms < kConnectMs;
+         waited_ms += 100) {
+      device.wait_event(device.read_modem_status(), 100'000);
+    }
+    BootLine line(device, clock_, kDosboxTiming);
     line.set_speed(kConsoleSpeed);
     BootstrapPeer peer(line);
     uint8_t target = speed;
