@@ -1,12 +1,11 @@
 // Two computers in two processes on the emulated cable: the ends meet
 // through the cable files of a private directory.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -62,9 +61,7 @@ std::vector<uint8_t> block_for(size_t length) {
   return v;
 }
 
-std::vector<size_t> lengths_for(uint16_t chunk) {
-  return {0, 1, chunk, size_t{3} * chunk, 65535};
-}
+std::vector<size_t> lengths_for(uint16_t chunk) { return {0, 1, chunk, size_t{3} * chunk, 65535}; }
 
 struct ProcessCase {
   bool parallel;

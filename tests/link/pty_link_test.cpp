@@ -3,11 +3,10 @@
 // opens a pty slave as its COM1. A pty has no modem lines: a three-wire cable.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <random>
@@ -97,7 +96,8 @@ TEST(PtyLink, DataBlocksOverTheTermiosPath) {
       bool ok = false;
       run_both([&] { sent = a.protocol.send_data(data); },
                [&] { ok = b.protocol.receive_data(got); });
-      const std::string where = "chunk " + std::to_string(chunk) + " length " + std::to_string(length);
+      const std::string where =
+          "chunk " + std::to_string(chunk) + " length " + std::to_string(length);
       EXPECT_EQ(sent, SendResult::ok) << where;
       EXPECT_TRUE(ok) << where;
       EXPECT_TRUE(got == data) << where;
