@@ -48,18 +48,34 @@ std::shared_ptr<TcpLine> loopback_listener() {
 // console's directory, its COM1 a TCP client of `dosbox_line`; the console
 // passes bytes both ways until the bootstrap's last "D" (then DOS reads its
 // console again) or until DOSBox hangs up.
+//
+// DOSBox takes a while to start, more so on a busy host, where a real DOS
+// would start the program at once. So DOSBox is started as soon as the image
+// has been copied. What the bootstrap says before JUG0A13 is typed waits in
+// the line and is passed on when it is.
 struct DosboxBootstrap {
   DosboxSession session;
   std::shared_ptr<TcpLine> dosbox_line = loopback_listener();
+  bool started = false;
   bool connected = false;
   bool saw_done = false;
 
-  void run(BootContext& ctx) {
+  void start(const fs::path& dir) {
+    if (started) return;
     DosboxJob job;
     job.serial = {"nullmodem server:127.0.0.1 port:" + std::to_string(dosbox_line->bound_port()) +
                   " transparent:1 rxdelay:5000 txdelay:1"};
-    job.autoexec = {"mount c " + ctx.dir.string(), "c:", "JUG0A13"};
-    if (!session.start(job)) return;
+    job.autoexec = {"mount c " + dir.string(), "c:", "JUG0A13"};
+    started = session.start(job);
+  }
+
+  void after_copy(const fs::path& file) {
+    if (file.filename() == "JUG0A13.COM" && fs::file_size(file) > 0) start(file.parent_path());
+  }
+
+  void run(BootContext& ctx) {
+    start(ctx.dir);
+    if (!started) return;
     TcpSerial dosbox(dosbox_line);
     const auto start = std::chrono::steady_clock::now();
     while (dosbox_line->state() != TcpLineState::kConnected) {
@@ -107,6 +123,7 @@ TEST_F(InstallerInDosbox, RealBootstrapReceivesCrvExeWithItsSettingsAdjusted) {
   auto dosbox = std::make_shared<DosboxBootstrap>();
   ConsoleSetup setup;
   setup.bootstrap = [dosbox](BootContext& ctx) { dosbox->run(ctx); };
+  setup.after_copy = [dosbox](const fs::path& file) { dosbox->after_copy(file); };
   rig.start_console(setup, &console_device);
 
   EXPECT_TRUE(rig.install({key('1'), key(' '), key('x')}));

@@ -222,6 +222,7 @@ void SimulatedDosConsole::finish_copy() {
     std::ofstream(dir_ / copy_target_, std::ios::binary)
         .write(reinterpret_cast<const char*>(copied_.data()),
                static_cast<std::streamsize>(copied_.size()));
+    if (setup_.after_copy) setup_.after_copy(dir_ / copy_target_);
     disk_free_ -= copied_.size();
     {
       std::lock_guard<std::mutex> lock(record_mutex_);

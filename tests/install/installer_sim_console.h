@@ -44,6 +44,8 @@ struct ConsoleSetup {
   // answers each line with ERROR.
   bool modem = false;
   BootstrapRunner bootstrap;  // JUG0A13, when JUG0A13.COM is there
+  // Called on the console's thread after COPY has written a file.
+  std::function<void(const std::filesystem::path&)> after_copy;
 };
 
 // What the console saw, for the test to check after stop().
