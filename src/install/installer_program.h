@@ -22,7 +22,7 @@ inline constexpr uint32_t kLargestProgram = 9'999'999;
 inline constexpr uint32_t kNeededRoomExtra = 3730;
 
 struct ProgramFile {
-  std::string path;  // DOS path of CRV.EXE
+  std::string path;   // DOS path of CRV.EXE
   uint32_t size = 0;  // as its directory entry gives it
   std::vector<uint8_t> bytes;
   size_t block_offset = 0;  // file offset of the settings block

@@ -69,8 +69,7 @@ void InstallerScreen::show_remote_label(char digit) {
 }
 
 void InstallerScreen::show_baud_label(uint8_t speed_index) {
-  label(t::kBaudLabelCol,
-        std::string(t::kBaudLabel) + std::string(t::kBaudTexts[speed_index & 7]));
+  label(t::kBaudLabelCol, std::string(t::kBaudLabel) + std::string(t::kBaudTexts[speed_index & 7]));
 }
 
 void InstallerScreen::clear_work_area() {

@@ -47,8 +47,9 @@ class InstallerScreen {
 
   int digit_row() const { return digit_row_; }
   int digit_col() const { return digit_col_; }
-  int filled(int row) const { return row == install_text::kBootstrapBarRow ? bootstrap_filled_
-                                                                           : program_filled_; }
+  int filled(int row) const {
+    return row == install_text::kBootstrapBarRow ? bootstrap_filled_ : program_filled_;
+  }
 
  private:
   void label(int col, std::string_view text);

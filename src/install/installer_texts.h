@@ -81,8 +81,8 @@ inline constexpr std::array<std::string_view, 8> kBaudTexts = {
     "   1200", "   2400", "   4800", "  9600 ", "  19200", "  38400", "  57600", " 115200"};
 
 inline constexpr PlacedText kContacting{19, 2, "Contacting REMOTE computer..."};
-inline constexpr PlacedText kPercentText{
-    kPercentRow, kScaleCol, "0%          25%          50%          75%         100%"};
+inline constexpr PlacedText kPercentText{kPercentRow, kScaleCol,
+                                         "0%          25%          50%          75%         100%"};
 inline constexpr PlacedText kSendingBootstrap{kBootstrapBarRow, 2, "Sending bootstrap "};
 inline constexpr PlacedText kSendingProgram{kProgramBarRow, 2, "Sending CRV.EXE   "};
 inline constexpr PlacedText kPrematureEnd{17, 2, "Premature end of file encountered."};

@@ -45,7 +45,8 @@ class RecordingDisplay final : public platform::Display {
 
   static std::string text(const platform::TextScreen& s, int row, int col, size_t length) {
     std::string out;
-    for (size_t i = 0; i < length; ++i) out.push_back(static_cast<char>(s.cell(row, col + static_cast<int>(i)).ch));
+    for (size_t i = 0; i < length; ++i)
+      out.push_back(static_cast<char>(s.cell(row, col + static_cast<int>(i)).ch));
     return out;
   }
   // The first shown screen with `text` at (row, col).
@@ -130,7 +131,8 @@ inline std::vector<uint8_t> program_bytes(size_t size, size_t block_at,
   std::vector<uint8_t> b(size);
   for (uint8_t& x : b) x = static_cast<uint8_t>(rng());
   std::span<const uint8_t> marker = shell::settings_marker();
-  std::copy(marker.begin(), marker.end(), b.begin() + static_cast<std::ptrdiff_t>(block_at - marker.size()));
+  std::copy(marker.begin(), marker.end(),
+            b.begin() + static_cast<std::ptrdiff_t>(block_at - marker.size()));
   shell::SettingsBlockBytes enc = shell::encode_settings_block(block);
   std::copy(enc.begin(), enc.end(), b.begin() + static_cast<std::ptrdiff_t>(block_at));
   return b;
@@ -151,8 +153,7 @@ struct RigOptions {
 
 class InstallerRig {
  public:
-  explicit InstallerRig(const RigOptions& o = {})
-      : ports(port_config(o.com1), cables) {
+  explicit InstallerRig(const RigOptions& o = {}) : ports(port_config(o.com1), cables) {
     fs.change_dir("C:\\");
     process.env = crv::test::EnvProcess::block({"PATH=C:\\"}, "C:\\CRV.EXE");
     computer.shell.startup_directory = "C:\\";

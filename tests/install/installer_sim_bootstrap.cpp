@@ -77,10 +77,9 @@ void BootstrapModel::run(BootContext& ctx) {
     image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
   ModelRecord rec;
-  rec.image_intact = image.size() == kBootstrapImageSize && image[0] == 0xEB &&
-                     image[1] == 0x73 &&
-                     zero_text(std::span(image).subspan(boot_offset::kSelfName, 12)) ==
-                         "JUG0A13.COM";
+  rec.image_intact =
+      image.size() == kBootstrapImageSize && image[0] == 0xEB && image[1] == 0x73 &&
+      zero_text(std::span(image).subspan(boot_offset::kSelfName, 12)) == "JUG0A13.COM";
   auto publish = [&] {
     std::lock_guard<std::mutex> lock(mutex_);
     record_ = rec;

@@ -30,7 +30,7 @@ struct ModelRecord {
   std::string size_text;
   uint8_t wanted_speed = 0;
   uint8_t com_index = 0;
-  std::string batch_text;    // with its CRs restored
+  std::string batch_text;  // with its CRs restored
   std::string program_name;
   std::optional<uint8_t> agreed_speed;
   int blocks = 0;

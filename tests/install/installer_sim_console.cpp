@@ -115,7 +115,8 @@ void SimulatedDosConsole::take(uint8_t byte) {
       } else if (answer == 'F') {
         say("F\r\n        0 file(s) copied\r\n");
       } else if (answer == 'R') {
-        say("R\r\n\r\nRead fault error reading device " + failing_device_ + "\r\nAbort, Retry, Fail?");
+        say("R\r\n\r\nRead fault error reading device " + failing_device_ +
+            "\r\nAbort, Retry, Fail?");
         return;
       } else {
         return;  // not an answer: DOS keeps asking
@@ -167,8 +168,7 @@ void SimulatedDosConsole::run_command(const std::string& line) {
     console_back();
     return;
   }
-  if (verb == "JUG0A13" && words.size() == 1 && find_in(dir_, "JUG0A13.COM") &&
-      setup_.bootstrap) {
+  if (verb == "JUG0A13" && words.size() == 1 && find_in(dir_, "JUG0A13.COM") && setup_.bootstrap) {
     {
       std::lock_guard<std::mutex> lock(record_mutex_);
       record_.bootstrap_ran = true;

@@ -94,11 +94,10 @@ TEST_P(InstallsAtSpeed, CrvExeArrivesWithItsSettingsAdjustedAndStarts) {
 
 INSTANTIATE_TEST_SUITE_P(
     Installer, InstallsAtSpeed,
-    ::testing::Values(SpeedCase{"At115200", {}, kSpeed115200, " BAUD: 115200 "},
-                      SpeedCase{"LoweredTo57600", {.divisor_one_fails = true}, kSpeed57600,
-                                " BAUD:  57600 "},
-                      SpeedCase{"PairThatStopsAt38400", {.fastest_speed = 5}, 5,
-                                " BAUD:  38400 "}),
+    ::testing::Values(
+        SpeedCase{"At115200", {}, kSpeed115200, " BAUD: 115200 "},
+        SpeedCase{"LoweredTo57600", {.divisor_one_fails = true}, kSpeed57600, " BAUD:  57600 "},
+        SpeedCase{"PairThatStopsAt38400", {.fastest_speed = 5}, 5, " BAUD:  38400 "}),
     [](const ::testing::TestParamInfo<SpeedCase>& i) { return std::string(i.param.name); });
 
 TEST(Installer, ProgramOnTheOtherPathIsNotSentButStarted) {
@@ -186,16 +185,17 @@ INSTANTIATE_TEST_SUITE_P(
                     .first_line = "Error: CRV.EXE not found.  Log to directory containing CRV.EXE",
                     .second_line = "       and try again. "},
         // The other computer's port was set to another speed: no echo.
-        FailureCase{.name = "CannotConnect",
-                    .console_baud = 9600,
-                    .row = 17,
-                    .first_line = "    Corvane cannot connect.  Check for the following and try again:",
-                    .second_line = "    \xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-                                   "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-                                   "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-                                   "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
-                                   "\xC4\xC4\xC4 ",
-                    .console_back = false},
+        FailureCase{
+            .name = "CannotConnect",
+            .console_baud = 9600,
+            .row = 17,
+            .first_line = "    Corvane cannot connect.  Check for the following and try again:",
+            .second_line = "    \xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+                           "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+                           "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+                           "\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4"
+                           "\xC4\xC4\xC4 ",
+            .console_back = false},
         FailureCase{.name = "NotResponding",
                     .model = {.never_starts = true},
                     .first_line = "Error: REMOTE computer not responding...           ",
@@ -210,26 +210,27 @@ INSTANTIATE_TEST_SUITE_P(
                     .disk_free = 10000,
                     .first_line = "Error: There must be at least 43730 bytes free on REMOTE disk."},
         // COM2 is there but is not the console: the COPY waits for ever.
-        FailureCase{.name = "Reboot",
-                    .port_key = '2',
-                    .row = 19,
-                    .first_line = "Error: REMOTE COM port not correct.  Please Reboot REMOTE computer.",
-                    .console_back = false},
+        FailureCase{
+            .name = "Reboot",
+            .port_key = '2',
+            .row = 19,
+            .first_line = "Error: REMOTE COM port not correct.  Please Reboot REMOTE computer.",
+            .console_back = false},
         // Echoes come back, but no DOS ever answers the COPY.
-        FailureCase{.name = "ModemInsteadOfTheCable",
-                    .modem = true,
-                    .row = 17,
-                    .first_line = "    Corvane cannot continue.  One of the following may be the cause:",
-                    .second_line = "    \xC4\xC4\xC4",
-                    .console_back = false}),
+        FailureCase{
+            .name = "ModemInsteadOfTheCable",
+            .modem = true,
+            .row = 17,
+            .first_line = "    Corvane cannot continue.  One of the following may be the cause:",
+            .second_line = "    \xC4\xC4\xC4",
+            .console_back = false}),
     [](const ::testing::TestParamInfo<FailureCase>& i) { return std::string(i.param.name); });
 
 // ---- When F10 does nothing, and the way out ----
 
 TEST(Installer, EscAtEitherQuestionLeavesWithoutTyping) {
-  for (std::vector<platform::BiosKey> keys :
-       {std::vector<platform::BiosKey>{key('z'), kEscKey},
-        std::vector<platform::BiosKey>{kEnterKey, kEscKey}}) {
+  for (std::vector<platform::BiosKey> keys : {std::vector<platform::BiosKey>{key('z'), kEscKey},
+                                              std::vector<platform::BiosKey>{kEnterKey, kEscKey}}) {
     InstallerRig rig;
     ConsoleSetup setup;
     rig.start_console(setup);
@@ -252,7 +253,8 @@ TEST(Installer, ChosenDigitAppearsInTheInstructions) {
   EXPECT_TRUE(d.showed(6, 2, "2)  What COM port is the REMOTE computer using? (1-4) 4"));
   EXPECT_TRUE(d.showed(10, 11, "MODE COM4:2400,n,8,1,p"));
   EXPECT_TRUE(d.showed(11, 11, "CTTY COM4"));
-  EXPECT_TRUE(d.showed(13, 2, "4)  Press any key on this computer to begin transfer or [Esc] to abort."));
+  EXPECT_TRUE(
+      d.showed(13, 2, "4)  Press any key on this computer to begin transfer or [Esc] to abort."));
   EXPECT_TRUE(d.showed(15, 33, " REMOTE: COM4 "));
   const platform::TextScreen* s = d.first_with(15, 33, " REMOTE: COM4 ");
   ASSERT_TRUE(s);
@@ -269,7 +271,8 @@ TEST(Installer, ImageThatCannotTravelAsTextIsNotSent) {
   ConsoleSetup setup;
   rig.start_console(setup);
   EXPECT_TRUE(rig.install({key('1'), key(' '), key('x')}));
-  const platform::TextScreen* s = rig.display.first_with(17, 2, "Premature end of file encountered.");
+  const platform::TextScreen* s =
+      rig.display.first_with(17, 2, "Premature end of file encountered.");
   ASSERT_TRUE(s);
   EXPECT_EQ(s->cell(17, 2).attr, 0x0F);
   const testing::ConsoleRecord r = rig.console->record();

@@ -148,9 +148,9 @@ TEST(TcpSpec, ParsesConnectAndListenForms) {
     EXPECT_EQ(*e, c.want) << c.text;
     EXPECT_TRUE(is_tcp_spec(c.text));
   }
-  for (const char* bad : {"tcp:host", "tcp::5000", "tcp:h:0", "tcp:h:65536", "tcp:h:12x",
-                          "tcp-listen:", "tcp:::1:5000", "tcp:[::1]5000", "tcp:[]:5",
-                          "tcp-listen:h:"}) {
+  for (const char* bad :
+       {"tcp:host", "tcp::5000", "tcp:h:0", "tcp:h:65536", "tcp:h:12x",
+        "tcp-listen:", "tcp:::1:5000", "tcp:[::1]5000", "tcp:[]:5", "tcp-listen:h:"}) {
     std::string error;
     EXPECT_FALSE(parse_tcp_spec(bad, error)) << bad;
     EXPECT_FALSE(error.empty()) << bad;
@@ -165,8 +165,9 @@ TEST(TcpSpec, PortOptionsTakeTcpLinesForComOnly) {
   EXPECT_TRUE(apply_port_option(config, false, "2=tcp:localhost:4001", error)) << error;
   EXPECT_EQ(config.com[1], "tcp:localhost:4001");
   EXPECT_TRUE(apply_port_option(config, false, "2A8=tcp-listen:7000", error)) << error;
-  for (auto [lpt, text] : {std::pair{true, "1=tcp:localhost:4001"},
-                           std::pair{false, "1=tcp:localhost"}, std::pair{false, "1=tcp-listen:x"}}) {
+  for (auto [lpt, text] :
+       {std::pair{true, "1=tcp:localhost:4001"}, std::pair{false, "1=tcp:localhost"},
+        std::pair{false, "1=tcp-listen:x"}}) {
     error.clear();
     EXPECT_FALSE(apply_port_option(config, lpt, text, error)) << text;
     EXPECT_FALSE(error.empty()) << text;
