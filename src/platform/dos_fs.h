@@ -154,8 +154,8 @@ class DosFs {
 };
 
 // The FCB-style parse of a name into its 11-character blank-padded form
-// ("*.*" -> "???????????", "A*" -> "A??????????", "LONGFILENAME.TXT" ->
-// "LONGFILETXT"). Pure; defined with the host drives.
+// ("*.*" -> "???????????", "A*" -> "A???????   ", "*." -> "????????   ",
+// "LONGFILENAME.TXT" -> "LONGFILETXT"); a drive prefix is skipped. Pure.
 std::array<char, 11> parse_fcb_name(std::string_view name);
 
 }  // namespace crv::platform

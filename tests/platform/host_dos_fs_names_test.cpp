@@ -1,0 +1,316 @@
+// Drives, paths, 8.3 names and searches of the host file services.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/host_dos_fs_test_support.h"
+
+namespace crv::platform {
+namespace {
+
+using test::HostDosFsTest;
+using test::TempTree;
+using Names = std::vector<std::string>;
+
+Names sorted(Names v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+TEST_F(HostDosFsTest, SearchMasksAdmitHiddenSystemAndDirectoriesOnlyOnRequest) {
+  tree.write("plain.txt", "p");
+  tree.write("ro.txt", "r");
+  tree.write("hidden.txt", "h");
+  tree.write("system.sys", "s");
+  tree.make_dir("sub");
+  tree.make_dir("hidedir");
+  ASSERT_TRUE(fs->set_attributes("RO.TXT", kAttrReadOnly | kAttrArchive));
+  ASSERT_TRUE(fs->set_attributes("HIDDEN.TXT", kAttrHidden));
+  ASSERT_TRUE(fs->set_attributes("SYSTEM.SYS", kAttrSystem));
+  ASSERT_TRUE(fs->set_attributes("HIDEDIR", kAttrHidden));
+
+  EXPECT_EQ(sorted(names("*.*", 0x00)), sorted(Names{"PLAIN.TXT", "RO.TXT"}));
+  EXPECT_EQ(sorted(names("*.*", 0x11)), sorted(Names{"PLAIN.TXT", "RO.TXT", "SUB"}));
+  EXPECT_EQ(sorted(names("*.*", 0x02)), sorted(Names{"PLAIN.TXT", "RO.TXT", "HIDDEN.TXT"}));
+  EXPECT_EQ(sorted(names("*.*", 0x04)), sorted(Names{"PLAIN.TXT", "RO.TXT", "SYSTEM.SYS"}));
+  EXPECT_EQ(sorted(names("*.*", 0x17)), sorted(Names{"PLAIN.TXT", "RO.TXT", "HIDDEN.TXT",
+                                                       "SYSTEM.SYS", "SUB", "HIDEDIR"}));
+  // Volume labels: a host directory has none, even when only they are asked for.
+  EXPECT_EQ(sorted(names("*.*", 0x08)), sorted(Names{"PLAIN.TXT", "RO.TXT"}));
+  EXPECT_EQ(names("*.*", 0x3F).size(), 6u);
+
+  auto e = entries("*.*", 0x17);
+  EXPECT_EQ(e["RO.TXT"].attr(), kAttrReadOnly | kAttrArchive);
+  EXPECT_EQ(e["HIDDEN.TXT"].attr(), kAttrHidden);
+  EXPECT_EQ(e["SUB"].attr(), kAttrDirectory);
+  EXPECT_EQ(e["HIDEDIR"].attr(), kAttrDirectory | kAttrHidden);
+  EXPECT_EQ(e["PLAIN.TXT"].attr(), kAttrArchive);
+}
+
+TEST_F(HostDosFsTest, FindBlockCarriesTheEntryAsDosLeavesIt) {
+  tree.write("report.doc", std::string(1234, 'x'));
+  auto h = fs->open("REPORT.DOC", OpenMode::kReadWrite);
+  ASSERT_TRUE(h);
+  DosStamp stamp{static_cast<uint16_t>((23 << 9) | (7 << 5) | 14), static_cast<uint16_t>((9 << 11) | (5 << 5) | 3)};
+  ASSERT_TRUE(fs->set_stamp(*h, stamp));
+  ASSERT_TRUE(fs->close(*h));
+
+  FindBlock dta;
+  dta.bytes.fill(0xAA);
+  ASSERT_TRUE(fs->find_first("C:\\REPORT.DOC", 0x00, dta));
+  EXPECT_EQ(dta.attr(), kAttrArchive);
+  EXPECT_EQ(dta.time(), stamp.time);
+  EXPECT_EQ(dta.date(), stamp.date);
+  EXPECT_EQ(dta.size(), 1234u);
+  EXPECT_EQ(dta.name(), "REPORT.DOC");
+  for (size_t i = FindBlock::kNameOffset + 10; i < FindBlock::kSize; ++i) EXPECT_EQ(dta.bytes[i], 0) << i;
+  EXPECT_FALSE(fs->find_next(dta));
+  EXPECT_EQ(fs->last_error(), DosError::kNoMoreFiles);
+  EXPECT_FALSE(fs->find_next(dta));  // stays ended
+
+  EXPECT_FALSE(fs->find_first("NOTHERE.*", 0x17, dta));
+  EXPECT_EQ(fs->last_error(), DosError::kFileNotFound);
+  EXPECT_FALSE(fs->find_first("NODIR\\*.*", 0x17, dta));
+  EXPECT_EQ(fs->last_error(), DosError::kPathNotFound);
+}
+
+TEST_F(HostDosFsTest, DotEntriesComeFirstInSubdirectoriesOnly) {
+  tree.make_dir("util/new");
+  tree.write("util/a.com", "a");
+  tree.write("top.txt", "t");
+  EXPECT_EQ(sorted(names("C:\\*.*", 0x10)), sorted(Names{"UTIL", "TOP.TXT"}));
+  auto sub = names("C:\\UTIL\\*.*", 0x10);
+  ASSERT_EQ(sub.size(), 4u);
+  EXPECT_EQ(sub[0], ".");
+  EXPECT_EQ(sub[1], "..");
+  EXPECT_EQ(sorted(Names(sub.begin() + 2, sub.end())), sorted(Names{"NEW", "A.COM"}));
+  EXPECT_EQ(names("C:\\UTIL\\*.*", 0x00), (Names{"A.COM"}));  // directories not asked for
+  EXPECT_EQ(names("C:\\UTIL\\A*.*", 0x10), (Names{"A.COM"}));
+  auto e = entries("C:\\UTIL\\*.*", 0x10);
+  EXPECT_EQ(e["."].attr(), kAttrDirectory);
+  EXPECT_EQ(e[".."].attr(), kAttrDirectory);
+}
+
+TEST_F(HostDosFsTest, LongNamesAreFoundAgainThroughTheirAliases) {
+  const std::string utf8 = "\xC3\x9C" "bersicht f\xC3\xBCr M\xC3\xA4rz.txt";  // "Übersicht für März.txt"
+  tree.write(utf8, "long");
+  tree.write("My Document.html", "doc");
+  tree.write("caf\xC3\xA9.txt", "cafe");
+  auto listed = names("*.*", 0x17);
+  EXPECT_EQ(sorted(listed), sorted(Names{"\x9A" "BERSI~1.TXT", "MYDOCU~1.HTM", "CAF\x82.TXT"}));
+
+  EXPECT_EQ(read_file("\x9A" "BERSI~1.TXT"), "long");
+  EXPECT_EQ(read_file("mydocu~1.htm"), "doc");  // case does not matter
+  EXPECT_EQ(read_file("CAF\x82.TXT"), "cafe");
+
+  // The same names on every read and from a fresh instance.
+  EXPECT_EQ(names("*.*", 0x17), listed);
+  reopen();
+  EXPECT_EQ(names("*.*", 0x17), listed);
+
+  ASSERT_TRUE(fs->rename("MYDOCU~1.HTM", "DOC.HTM"));
+  EXPECT_TRUE(tree.exists("doc.htm"));
+  EXPECT_FALSE(tree.exists("My Document.html"));
+  ASSERT_TRUE(fs->remove("\x9A" "BERSI~1.TXT"));
+  EXPECT_FALSE(tree.exists(utf8));
+}
+
+TEST_F(HostDosFsTest, CreatedNamesAreLowerCaseAndExistingNamesAreReused) {
+  ASSERT_TRUE(write_file("NEW.TXT", "one"));
+  ASSERT_TRUE(fs->make_dir("SubDir"));
+  EXPECT_TRUE(tree.exists("new.txt"));
+  EXPECT_TRUE(tree.exists("subdir"));
+
+  tree.write("Data.BIN", "old contents");
+  ASSERT_TRUE(write_file("data.bin", "new"));
+  EXPECT_EQ(tree.read("Data.BIN"), "new");
+  EXPECT_FALSE(tree.exists("data.bin"));
+
+  EXPECT_FALSE(fs->make_dir("NEW.TXT"));  // the name is taken
+  EXPECT_EQ(fs->last_error(), DosError::kAccessDenied);
+  EXPECT_FALSE(fs->make_dir("SUBDIR"));
+}
+
+TEST_F(HostDosFsTest, NoPathLeavesTheDrive) {
+  TempTree outside;
+  outside.write("secret.txt", "secret");
+  tree.make_dir("inner");
+  tree.write("inner/x.txt", "x");
+  ASSERT_EQ(symlink(outside.root().c_str(), tree.path("away").c_str()), 0);
+  ASSERT_EQ(symlink("/etc", tree.path("etc").c_str()), 0);
+  ASSERT_EQ(symlink(outside.path("secret.txt").c_str(), tree.path("leak.txt").c_str()), 0);
+  ASSERT_EQ(symlink("inner", tree.path("within").c_str()), 0);
+  ASSERT_EQ(symlink("inner/x.txt", tree.path("x.lnk").c_str()), 0);
+
+  // Links off the drive are not shown and do not lead anywhere.
+  EXPECT_EQ(sorted(names("*.*", 0x17)), sorted(Names{"INNER", "WITHIN", "X.LNK"}));
+  EXPECT_FALSE(fs->change_dir("AWAY"));
+  EXPECT_EQ(fs->last_error(), DosError::kPathNotFound);
+  EXPECT_FALSE(fs->change_dir("ETC"));
+  EXPECT_FALSE(read_file("AWAY\\SECRET.TXT"));
+  EXPECT_FALSE(read_file("LEAK.TXT"));
+  EXPECT_FALSE(fs->create("LEAK.TXT", 0));  // nor is a new file made through one
+  EXPECT_EQ(outside.read("secret.txt"), "secret");
+  EXPECT_FALSE(fs->get_attributes("ETC\\PASSWD"));
+
+  // Climbing above the root and host paths stay inside.
+  ASSERT_TRUE(fs->change_dir("INNER"));
+  EXPECT_FALSE(read_file("..\\..\\etc\\passwd"));
+  EXPECT_EQ(fs->last_error(), DosError::kPathNotFound);
+  EXPECT_FALSE(fs->change_dir("..\\.."));
+  EXPECT_FALSE(read_file("/etc/passwd"));  // "/" is a DOS separator: C:\ETC\PASSWD
+  EXPECT_FALSE(fs->find_first(outside.root(), 0x17, *std::make_unique<FindBlock>()));
+
+  // Links that stay on the drive are followed.
+  EXPECT_EQ(read_file("\\WITHIN\\X.TXT"), "x");
+  EXPECT_EQ(read_file("\\X.LNK"), "x");
+  EXPECT_EQ(fs->current_dir(0), "INNER");
+}
+
+TEST_F(HostDosFsTest, DrivesKeepTheirOwnCurrentDirectories) {
+  TempTree d_tree;
+  DriveMap map = tree.drives();
+  ASSERT_FALSE(map.set('d', d_tree.root()));
+  EXPECT_TRUE(map.set('1', d_tree.root()).has_value());
+  EXPECT_TRUE(map.set_from_option("E=/no/such/dir").has_value());
+  fs = std::make_unique<HostDosFs>(map);
+  tree.make_dir("util");
+  d_tree.make_dir("games/old");
+  d_tree.write("games/old/pac.exe", "pac");
+
+  EXPECT_EQ(fs->current_drive(), 2);
+  EXPECT_TRUE(fs->drive_exists(3));
+  EXPECT_FALSE(fs->drive_exists(4));
+  ASSERT_TRUE(fs->change_dir("D:\\GAMES\\OLD"));
+  EXPECT_EQ(fs->current_dir(0), "");  // C: is still current, in its root
+  EXPECT_EQ(fs->current_dir(4), "GAMES\\OLD");
+  EXPECT_EQ(read_file("D:PAC.EXE"), "pac");  // relative to D:'s own directory
+
+  EXPECT_EQ(fs->select_drive(4), 5);  // E: is not mapped; DOS counts at least five letters
+  EXPECT_EQ(fs->current_drive(), 2);
+  fs->select_drive(3);
+  EXPECT_EQ(fs->current_drive(), 3);
+  EXPECT_EQ(fs->current_dir(0), "GAMES\\OLD");
+  EXPECT_EQ(read_file("PAC.EXE"), "pac");
+  ASSERT_TRUE(fs->change_dir("..\\"));
+  EXPECT_EQ(fs->current_dir(0), "GAMES");
+  EXPECT_FALSE(fs->change_dir("E:\\"));
+  EXPECT_EQ(fs->last_error(), DosError::kInvalidDrive);
+  EXPECT_FALSE(fs->current_dir(5));
+  EXPECT_FALSE(fs->free_space(5));
+  EXPECT_EQ(fs->last_error(), DosError::kInvalidDrive);
+}
+
+TEST_F(HostDosFsTest, StartsInTheHostDirectoryWhenItLiesOnADrive) {
+  tree.make_dir("projects/Long Project Name");
+  DriveMap map = tree.drives();
+  map.start_dir = tree.path("projects/Long Project Name");
+  fs = std::make_unique<HostDosFs>(map);
+  EXPECT_EQ(fs->current_drive(), 2);
+  EXPECT_EQ(fs->current_dir(0), "PROJECTS\\LONGPR~1");
+  EXPECT_EQ(fs->dos_path_of(tree.path("projects")), "C:\\PROJECTS");
+  EXPECT_EQ(fs->host_path_of("C:\\PROJECTS\\LONGPR~1"), tree.path("projects/Long Project Name"));
+
+  TempTree elsewhere;
+  map.start_dir = elsewhere.root();
+  fs = std::make_unique<HostDosFs>(map);
+  EXPECT_EQ(fs->current_dir(0), "");
+  EXPECT_FALSE(fs->dos_path_of(elsewhere.root()));
+}
+
+TEST_F(HostDosFsTest, ChangesMadeOnTheHostShowAtTheNextSearch) {
+  tree.write("a.txt", "a");
+  EXPECT_EQ(names("*.*", 0), (Names{"A.TXT"}));
+  tree.write("b.txt", "b");
+  std::filesystem::remove(tree.path("a.txt"));
+  EXPECT_EQ(names("*.*", 0), (Names{"B.TXT"}));
+}
+
+TEST_F(HostDosFsTest, SearchesAreBoundedAndTheOldestGivesWay) {
+  tree.write("a.txt", "a");
+  tree.write("b.txt", "b");
+  FindBlock first;
+  ASSERT_TRUE(fs->find_first("*.*", 0, first));
+  std::vector<FindBlock> others(HostDosFs::kMaxSearches);
+  for (auto& dta : others) ASSERT_TRUE(fs->find_first("*.*", 0, dta));
+  EXPECT_FALSE(fs->find_next(first));  // its slot went to a later search
+  EXPECT_EQ(fs->last_error(), DosError::kNoMoreFiles);
+  EXPECT_TRUE(fs->find_next(others.back()));
+  FindBlock forged;
+  forged.bytes.fill(0xFF);
+  EXPECT_FALSE(fs->find_next(forged));
+}
+
+TEST_F(HostDosFsTest, RenameMovesFilesWithinADriveButNeverOverAnotherName) {
+  TempTree d_tree;
+  DriveMap map = tree.drives();
+  map.set('D', d_tree.root());
+  fs = std::make_unique<HostDosFs>(map);
+  tree.make_dir("dest");
+  tree.make_dir("olddir");
+  tree.write("a.txt", "a");
+  tree.write("b.txt", "b");
+
+  EXPECT_FALSE(fs->rename("A.TXT", "B.TXT"));
+  EXPECT_EQ(fs->last_error(), DosError::kAccessDenied);
+  EXPECT_FALSE(fs->rename("A.TXT", "a.txt"));  // the same name counts as taken
+  EXPECT_FALSE(fs->rename("A.TXT", "D:\\A.TXT"));
+  EXPECT_EQ(fs->last_error(), DosError::kNotSameDevice);
+  EXPECT_FALSE(fs->rename("NONE.TXT", "X.TXT"));
+  EXPECT_EQ(fs->last_error(), DosError::kFileNotFound);
+
+  ASSERT_TRUE(fs->rename("A.TXT", "DEST\\MOVED.TXT"));
+  EXPECT_EQ(tree.read("dest/moved.txt"), "a");
+  EXPECT_EQ(tree.read("b.txt"), "b");
+
+  // Directories are renamed in place only.
+  EXPECT_FALSE(fs->rename("OLDDIR", "DEST\\OLDDIR"));
+  ASSERT_TRUE(fs->rename("OLDDIR", "NEWDIR"));
+  EXPECT_TRUE(tree.exists("newdir"));
+  ASSERT_TRUE(fs->change_dir("NEWDIR"));
+  EXPECT_FALSE(fs->rename("\\NEWDIR", "\\INUSE"));  // the current directory is in use
+}
+
+TEST_F(HostDosFsTest, DirectoriesAreMadeAndRemovedAsDosDoes) {
+  ASSERT_TRUE(fs->make_dir("A"));
+  ASSERT_TRUE(fs->make_dir("A\\B"));
+  EXPECT_FALSE(fs->make_dir("X\\Y"));
+  EXPECT_EQ(fs->last_error(), DosError::kPathNotFound);
+  EXPECT_FALSE(fs->remove_dir("A"));  // not empty
+  EXPECT_EQ(fs->last_error(), DosError::kAccessDenied);
+  ASSERT_TRUE(fs->change_dir("A\\B"));
+  EXPECT_FALSE(fs->remove_dir("\\A\\B"));
+  EXPECT_EQ(fs->last_error(), DosError::kCurrentDirectory);
+  ASSERT_TRUE(fs->change_dir(".."));
+  ASSERT_TRUE(fs->remove_dir("B"));
+  EXPECT_FALSE(tree.exists("a/b"));
+  EXPECT_FALSE(fs->remove_dir("\\"));
+  tree.write("file.txt", "f");
+  EXPECT_FALSE(fs->remove_dir("\\FILE.TXT"));
+  EXPECT_EQ(fs->last_error(), DosError::kPathNotFound);
+  EXPECT_FALSE(fs->remove("\\A"));  // delete takes files only
+  EXPECT_EQ(fs->last_error(), DosError::kAccessDenied);
+}
+
+TEST_F(HostDosFsTest, FreeSpaceFitsTheSixteenBitCall) {
+  auto free = fs->free_space(0);
+  ASSERT_TRUE(free);
+  EXPECT_EQ(free->bytes_per_sector, 512);
+  uint32_t cluster = uint32_t{free->sectors_per_cluster} * free->bytes_per_sector;
+  EXPECT_LE(cluster, 0x8000u);  // a 16-bit product for the programs that form it
+  EXPECT_GE(free->sectors_per_cluster, 1);
+  EXPECT_LE(free->available_clusters, free->total_clusters);
+  auto space = std::filesystem::space(tree.root());
+  uint64_t shown = uint64_t{cluster} * free->available_clusters;
+  EXPECT_LE(shown, space.available + uint64_t{cluster} * 64);  // allow for what others write meanwhile
+  if (space.available < uint64_t{cluster} * 0xFFFF)
+    EXPECT_GE(shown + uint64_t{cluster} * 64, space.available);
+  else
+    EXPECT_EQ(free->available_clusters, 0xFFFF);  // more than 16 bits count: held at the most
+}
+
+}  // namespace
+}  // namespace crv::platform
