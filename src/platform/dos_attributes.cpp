@@ -26,7 +26,8 @@ std::string encode_dos_attrib(uint8_t attr) {
 
 std::optional<uint8_t> decode_dos_attrib(std::string_view value) {
   while (!value.empty() && value.back() == '\0') value.remove_suffix(1);
-  if (value.size() < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X')) return std::nullopt;
+  if (value.size() < 3 || value[0] != '0' || (value[1] != 'x' && value[1] != 'X'))
+    return std::nullopt;
   unsigned v = 0;
   for (size_t i = 2; i < value.size(); ++i) {
     int d = hex_digit(value[i]);

@@ -32,6 +32,25 @@ bool fill_part(std::string_view text, bool wildcards, char* out, size_t width) {
   return true;
 }
 
+// The characters that end a name or an extension in the FCB parse.
+bool ends_fcb_part(char c) {
+  return static_cast<uint8_t>(c) <= 0x20 ||
+         std::string_view(".\"/\\[]:|<>+=;,").find(c) != std::string_view::npos;
+}
+
+size_t parse_fcb_part(std::string_view text, size_t at, char* out, size_t width) {
+  size_t filled = 0;
+  while (at < text.size() && !ends_fcb_part(text[at])) {
+    char c = text[at++];
+    if (c == '*') {
+      while (filled < width) out[filled++] = '?';
+    } else if (filled < width) {
+      out[filled++] = dos_upper(c);
+    }
+  }
+  return at;
+}
+
 }  // namespace
 
 bool is_dos_name_char(uint8_t c) {
@@ -47,7 +66,8 @@ std::optional<FcbName> component_to_fcb(std::string_view component, bool wildcar
   fcb.fill(' ');
   size_t dot = component.find('.');
   std::string_view name = component.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
+  std::string_view ext =
+      dot == std::string_view::npos ? std::string_view{} : component.substr(dot + 1);
   if (name.empty() || ext.find('.') != std::string_view::npos) return std::nullopt;
   if (!fill_part(name, wildcards, fcb.data(), kNameChars)) return std::nullopt;
   if (!fill_part(ext, wildcards, fcb.data() + kNameChars, kExtChars)) return std::nullopt;
@@ -67,7 +87,8 @@ std::string fcb_to_name(const FcbName& fcb) {
   for (size_t i = 0; i < kNameChars && fcb[i] != ' '; ++i) s.push_back(fcb[i]);
   if (fcb[kNameChars] != ' ') {
     s.push_back('.');
-    for (size_t i = kNameChars; i < kNameChars + kExtChars && fcb[i] != ' '; ++i) s.push_back(fcb[i]);
+    for (size_t i = kNameChars; i < kNameChars + kExtChars && fcb[i] != ' '; ++i)
+      s.push_back(fcb[i]);
   }
   return s;
 }
@@ -76,6 +97,21 @@ bool fcb_matches(const FcbName& pattern, const FcbName& name) {
   for (size_t i = 0; i < pattern.size(); ++i)
     if (pattern[i] != '?' && pattern[i] != name[i]) return false;
   return true;
+}
+
+std::array<char, 11> parse_fcb_name(std::string_view name) {
+  FcbName fcb;
+  fcb.fill(' ');
+  size_t at = 0;
+  while (at < name.size() && (name[at] == ' ' || name[at] == '\t')) ++at;
+  if (at + 1 < name.size() && name[at + 1] == ':') {
+    char letter = dos_upper(name[at]);
+    if (letter >= 'A' && letter <= 'Z') at += 2;  // the drive is not part of the name
+  }
+  at = parse_fcb_part(name, at, fcb.data(), kNameChars);
+  if (at < name.size() && name[at] == '.')
+    parse_fcb_part(name, at + 1, fcb.data() + kNameChars, kExtChars);
+  return fcb;
 }
 
 std::string format_dos_path(const DosPath& path) {
@@ -93,10 +129,8 @@ std::string format_dos_path(const DosPath& path) {
   return s;
 }
 
-std::optional<DosPath> resolve_dos_path(std::string_view path, PathUse use,
-                                        uint8_t current_drive,
-                                        const CurrentDirLookup& current_dir_of,
-                                        DosError& error) {
+std::optional<DosPath> resolve_dos_path(std::string_view path, PathUse use, uint8_t current_drive,
+                                        const CurrentDirLookup& current_dir_of, DosError& error) {
   error = DosError::kPathNotFound;
   if (path.size() > kMaxPathText) return std::nullopt;
   DosPath out;
@@ -175,45 +209,6 @@ std::optional<DosPath> resolve_dos_path(std::string_view path, PathUse use,
   if (format_dos_path(out).size() > kMaxDosPath) return std::nullopt;
   error = DosError::kNone;
   return out;
-}
-
-}  // namespace crv::platform
-
-namespace crv::platform {
-namespace {
-
-// The characters that end a name or an extension in the FCB parse.
-bool ends_fcb_part(char c) {
-  return static_cast<uint8_t>(c) <= 0x20 || std::string_view(".\"/\\[]:|<>+=;,").find(c) != std::string_view::npos;
-}
-
-size_t parse_fcb_part(std::string_view text, size_t at, char* out, size_t width) {
-  size_t filled = 0;
-  while (at < text.size() && !ends_fcb_part(text[at])) {
-    char c = text[at++];
-    if (c == '*') {
-      while (filled < width) out[filled++] = '?';
-    } else if (filled < width) {
-      out[filled++] = dos_upper(c);
-    }
-  }
-  return at;
-}
-
-}  // namespace
-
-std::array<char, 11> parse_fcb_name(std::string_view name) {
-  FcbName fcb;
-  fcb.fill(' ');
-  size_t at = 0;
-  while (at < name.size() && (name[at] == ' ' || name[at] == '\t')) ++at;
-  if (at + 1 < name.size() && name[at + 1] == ':') {
-    char letter = dos_upper(name[at]);
-    if (letter >= 'A' && letter <= 'Z') at += 2;  // the drive is not part of the name
-  }
-  at = parse_fcb_part(name, at, fcb.data(), kNameChars);
-  if (at < name.size() && name[at] == '.') parse_fcb_part(name, at + 1, fcb.data() + kNameChars, kExtChars);
-  return fcb;
 }
 
 }  // namespace crv::platform

@@ -70,9 +70,7 @@ using CurrentDirLookup = std::function<const std::vector<std::string>*(uint8_t d
 // drive that is not mapped, kPathNotFound for a malformed path, a component
 // DOS refuses, a climb above the root, or a result longer than 64
 // characters (drive, colon and backslash included).
-std::optional<DosPath> resolve_dos_path(std::string_view path, PathUse use,
-                                        uint8_t current_drive,
-                                        const CurrentDirLookup& current_dir_of,
-                                        DosError& error);
+std::optional<DosPath> resolve_dos_path(std::string_view path, PathUse use, uint8_t current_drive,
+                                        const CurrentDirLookup& current_dir_of, DosError& error);
 
 }  // namespace crv::platform

@@ -25,7 +25,8 @@ std::string home_directory() {
   std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
   passwd pw{};
   passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+  if (getpwuid_r(getuid(), &pw, buffer.data(), buffer.size(), &found) == 0 && found &&
+      found->pw_dir)
     return found->pw_dir;
   return "/";
 }
@@ -51,7 +52,7 @@ std::optional<std::string> DriveMap::set(char letter, std::string_view host_dir)
   if (letter < 'A' || letter > 'Z') return "drive letter must be A-Z: " + std::string(1, letter);
   std::string dir(host_dir);
   auto resolved = real_path(dir);
-  struct stat st{};
+  struct stat st {};
   if (!resolved || stat(resolved->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return "not a directory: " + dir;
   roots[static_cast<size_t>(letter - 'A')] = *resolved;

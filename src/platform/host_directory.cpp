@@ -17,7 +17,9 @@ namespace {
 // granularity would leave the modification time as it was.
 constexpr int64_t kRacyWindowNs = 1'000'000'000;
 
-int64_t ns_of(const timespec& ts) { return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec; }
+int64_t ns_of(const timespec& ts) {
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
 
 int64_t now_ns() {
   timespec ts{};
@@ -57,7 +59,7 @@ const HostListing* DirectoryCache::get(const std::string& host_dir, const HostFa
                                        int& error) {
   error = fault ? fault(HostOp::kReadDir, host_dir) : 0;
   if (error) return nullptr;
-  struct stat st{};
+  struct stat st {};
   if (stat(host_dir.c_str(), &st) != 0) {
     error = errno;
     return nullptr;

@@ -35,6 +35,8 @@ struct HostDosFs::Located {
   bool directory = false;
   bool writable = false;  // the owner may write
   bool link = false;
+  int64_t mtime = 0;  // seconds
+  uint64_t size = 0;
 };
 
 struct HostDosFs::Search {
@@ -62,7 +64,7 @@ namespace {
 
 // The search state in bytes 0-20 of the find block.
 namespace find_state {
-constexpr size_t kDrive = 0;  // 1 = A
+constexpr size_t kDrive = 0;    // 1 = A
 constexpr size_t kPattern = 1;  // 11 bytes, FCB form
 constexpr size_t kMask = 12;
 constexpr size_t kNextIndex = 13;  // u32
@@ -227,12 +229,18 @@ std::optional<HostDosFs::Located> HostDosFs::locate_in(uint8_t drive, const std:
     fail_dos(not_found);
     return std::nullopt;
   }
+  return examine(drive, dir, e->host, not_found);
+}
+
+std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::string& dir,
+                                                     const std::string& host_name,
+                                                     DosError not_found) {
   Located loc;
   loc.parent = dir;
-  loc.host_name = e->host;
-  loc.entry = join(dir, e->host);
+  loc.host_name = host_name;
+  loc.entry = join(dir, host_name);
   loc.target = loc.entry;
-  struct stat st{};
+  struct stat st {};
   int err = attempt(drive, false, [&] {
     if (int f = fault(HostOp::kStat, loc.entry)) return f;
     return lstat(loc.entry.c_str(), &st) == 0 ? 0 : errno;
@@ -257,6 +265,8 @@ std::optional<HostDosFs::Located> HostDosFs::locate_in(uint8_t drive, const std:
   }
   loc.directory = S_ISDIR(st.st_mode);
   loc.writable = (st.st_mode & S_IWUSR) != 0;
+  loc.mtime = mtime_of(st);
+  loc.size = static_cast<uint64_t>(st.st_size);
   return loc;
 }
 
@@ -283,7 +293,7 @@ std::optional<HostDosFs::Located> HostDosFs::locate(const DosPath& path, DosErro
     Located root;
     root.entry = root.target = drives_.roots[path.drive];
     root.directory = true;
-    struct stat st{};
+    struct stat st {};
     root.writable = stat(root.target.c_str(), &st) == 0 && (st.st_mode & S_IWUSR);
     return root;
   }
@@ -304,7 +314,8 @@ bool HostDosFs::write_stored_bits(uint8_t drive, const std::string& host_path, u
   std::string value = encode_dos_attrib(bits);
   int err = attempt(drive, true, [&] {
     if (int f = fault(HostOp::kSetXattr, host_path)) return f;
-    return setxattr(host_path.c_str(), kDosAttribXattr, value.data(), value.size(), 0) == 0 ? 0 : errno;
+    return setxattr(host_path.c_str(), kDosAttribXattr, value.data(), value.size(), 0) == 0 ? 0
+                                                                                            : errno;
   });
   // A file system without extended attributes keeps only what the default
   // rule gives.
@@ -325,7 +336,7 @@ uint8_t HostDosFs::attributes_of(const std::string& host_path, bool directory, b
 std::optional<HostDosFs::EntryInfo> HostDosFs::describe(const Search& search, size_t index) {
   const Search::Candidate& c = search.candidates[index];
   EntryInfo info;
-  struct stat st{};
+  struct stat st {};
   if (c.dot) {
     const std::string& dir = c.dot == 1 ? search.dir : search.parent_dir;
     if (stat(dir.c_str(), &st) != 0) return std::nullopt;
@@ -336,13 +347,13 @@ std::optional<HostDosFs::EntryInfo> HostDosFs::describe(const Search& search, si
   }
   // An entry that went away since find first is passed over without a trace.
   const DosError kept = last_error_;
-  auto loc = locate_in(search.drive, search.dir, c.dos, DosError::kNoMoreFiles);
+  auto loc = examine(search.drive, search.dir, c.host, DosError::kNoMoreFiles);
   last_error_ = kept;
-  if (!loc || stat(loc->target.c_str(), &st) != 0) return std::nullopt;
+  if (!loc) return std::nullopt;
   info.attr = attributes_of(loc->target, loc->directory, loc->writable, loc->host_name);
-  info.stamp = dos_stamp_from_unix(mtime_of(st));
+  info.stamp = dos_stamp_from_unix(loc->mtime);
   if (!loc->directory)
-    info.size = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(st.st_size), 0xFFFFFFFFu));
+    info.size = static_cast<uint32_t>(std::min<uint64_t>(loc->size, 0xFFFFFFFFu));
   info.name = c.dos;
   return info;
 }
@@ -382,8 +393,10 @@ bool HostDosFs::find_first(std::string_view pattern, uint8_t attr_mask, FindBloc
     search->parent_dir = *parent;
     search->dir = here->target;
     // A subdirectory shows "." and ".." first, as DOS keeps them in it.
-    if (fcb_matches(*path->pattern, dot_entry_fcb(false))) search->candidates.push_back({"", ".", 1});
-    if (fcb_matches(*path->pattern, dot_entry_fcb(true))) search->candidates.push_back({"", "..", 2});
+    if (fcb_matches(*path->pattern, dot_entry_fcb(false)))
+      search->candidates.push_back({"", ".", 1});
+    if (fcb_matches(*path->pattern, dot_entry_fcb(true)))
+      search->candidates.push_back({"", "..", 2});
   }
   const HostListing* names = listing(path->drive, search->dir);
   if (!names) return false;
@@ -423,7 +436,8 @@ bool HostDosFs::find_next(FindBlock& dta) {
     return fail_dos(DosError::kNoMoreFiles);
   Search& search = *searches_[slot];
   search.last_use = ++search_clock_;
-  return next_match(dta, search, get_u8(b, find_state::kMask), get_u32le(b, find_state::kNextIndex));
+  return next_match(dta, search, get_u8(b, find_state::kMask),
+                    get_u32le(b, find_state::kNextIndex));
 }
 
 // ---------------------------------------------------------------- handles
@@ -464,7 +478,7 @@ std::optional<FileHandle> HostDosFs::open(std::string_view dos_path, OpenMode mo
     fail(err, DosError::kFileNotFound);
     return std::nullopt;
   }
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // swapped under us
     ::close(fd);
     fail_dos(DosError::kAccessDenied);
@@ -527,7 +541,7 @@ std::optional<FileHandle> HostDosFs::create(std::string_view dos_path, uint8_t a
     fail(err, DosError::kPathNotFound);
     return std::nullopt;
   }
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     fail_dos(DosError::kAccessDenied);
@@ -626,7 +640,9 @@ std::optional<size_t> HostDosFs::write(FileHandle h, std::span<const uint8_t> da
 std::optional<uint64_t> HostDosFs::seek(FileHandle h, int64_t offset, SeekOrigin origin) {
   OpenFile* f = file(h);
   if (!f) return std::nullopt;
-  int whence = origin == SeekOrigin::kStart ? SEEK_SET : origin == SeekOrigin::kCurrent ? SEEK_CUR : SEEK_END;
+  int whence = origin == SeekOrigin::kStart     ? SEEK_SET
+               : origin == SeekOrigin::kCurrent ? SEEK_CUR
+                                                : SEEK_END;
   off_t at = -1;
   int err = attempt(f->drive, false, [&] {
     if (int e = fault(HostOp::kSeek, f->path)) return e;
@@ -660,10 +676,11 @@ bool HostDosFs::close(FileHandle h) {
       ok = false;
   }
   if (f->read_only_at_close) {
-    struct stat st{};
+    struct stat st {};
     int err = attempt(f->drive, true, [&] {
       if (int e = fault(HostOp::kChmod, f->path)) return e;
-      return fstat(f->fd, &st) == 0 && fchmod(f->fd, st.st_mode & 07777 & ~kAllWrite) == 0 ? 0 : errno;
+      return fstat(f->fd, &st) == 0 && fchmod(f->fd, st.st_mode & 07777 & ~kAllWrite) == 0 ? 0
+                                                                                           : errno;
     });
     if (err) ok = fail(err, DosError::kAccessDenied);
   }
@@ -679,7 +696,7 @@ std::optional<DosStamp> HostDosFs::get_stamp(FileHandle h) {
   OpenFile* f = file(h);
   if (!f) return std::nullopt;
   if (f->stamp) return f->stamp;
-  struct stat st{};
+  struct stat st {};
   if (fstat(f->fd, &st) != 0) {
     fail(errno, DosError::kAccessDenied);
     return std::nullopt;
@@ -711,7 +728,8 @@ bool HostDosFs::remove(std::string_view dos_path) {
   return err == 0 || fail(err, DosError::kFileNotFound);
 }
 
-bool HostDosFs::is_current_dir_or_above(uint8_t drive, const std::vector<std::string>& parts) const {
+bool HostDosFs::is_current_dir_or_above(uint8_t drive,
+                                        const std::vector<std::string>& parts) const {
   const auto& cur = current_dirs_[drive];
   return parts.size() <= cur.size() && std::equal(parts.begin(), parts.end(), cur.begin());
 }
@@ -740,10 +758,11 @@ bool HostDosFs::rename(std::string_view from, std::string_view to) {
   std::string target = join(*parent, host_name_for_new(dst->parts.back()));
   int err = attempt(src->drive, true, [&] {
     if (int e = fault(HostOp::kRename, loc->entry)) return e;
-    if (renameat2(AT_FDCWD, loc->entry.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (renameat2(AT_FDCWD, loc->entry.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return 0;
     if (errno != EINVAL && errno != ENOSYS) return errno;
     // A file system that cannot refuse an existing target by itself.
-    struct stat st{};
+    struct stat st {};
     if (lstat(target.c_str(), &st) == 0) return EEXIST;
     return ::rename(loc->entry.c_str(), target.c_str()) == 0 ? 0 : errno;
   });
@@ -773,7 +792,7 @@ bool HostDosFs::set_attributes(std::string_view dos_path, uint8_t attr) {
   auto loc = locate(*path, DosError::kFileNotFound);
   if (!loc) return false;
   if ((attr & kAttrDirectory) && !loc->directory) return fail_dos(DosError::kAccessDenied);
-  struct stat st{};
+  struct stat st {};
   if (stat(loc->target.c_str(), &st) != 0) return fail(errno, DosError::kFileNotFound);
   const mode_t mode = st.st_mode & 07777;
   auto chmod_to = [&](mode_t m) {
@@ -882,7 +901,7 @@ std::optional<DiskFree> HostDosFs::free_space(uint8_t drive) {
     fail_dos(DosError::kInvalidDrive);
     return std::nullopt;
   }
-  struct statvfs vfs{};
+  struct statvfs vfs {};
   int err = attempt(d, false, [&] {
     if (int e = fault(HostOp::kStatFs, drives_.roots[d])) return e;
     return statvfs(drives_.roots[d].c_str(), &vfs) == 0 ? 0 : errno;
@@ -897,7 +916,8 @@ std::optional<DiskFree> HostDosFs::free_space(uint8_t drive) {
   // The smallest cluster that counts the whole drive in 16 bits; a drive too
   // large even for the biggest cluster shows 65535 clusters.
   uint16_t spc = 1;
-  while (spc < kMaxSectorsPerCluster && total / (uint64_t{kBytesPerSector} * spc) > kMaxClusters) spc *= 2;
+  while (spc < kMaxSectorsPerCluster && total / (uint64_t{kBytesPerSector} * spc) > kMaxClusters)
+    spc *= 2;
   uint64_t cluster = uint64_t{kBytesPerSector} * spc;
   DiskFree out;
   out.sectors_per_cluster = spc;

@@ -87,11 +87,15 @@ class HostDosFs final : public DosFs {
 
   std::optional<DosPath> resolve(std::string_view path, PathUse use);
   // The host directory of the first `count` parts of a path.
-  std::optional<std::string> walk(uint8_t drive, const std::vector<std::string>& parts, size_t count);
+  std::optional<std::string> walk(uint8_t drive, const std::vector<std::string>& parts,
+                                  size_t count);
   // One 8.3 name in a host directory; nothing (with last_error set to
   // `not_found` when absent) when it does not exist or leads off the drive.
-  std::optional<Located> locate_in(uint8_t drive, const std::string& dir, const std::string& dos_name,
-                                   DosError not_found);
+  std::optional<Located> locate_in(uint8_t drive, const std::string& dir,
+                                   const std::string& dos_name, DosError not_found);
+  // The entry of a host name in a host directory, checked as above.
+  std::optional<Located> examine(uint8_t drive, const std::string& dir,
+                                 const std::string& host_name, DosError not_found);
   std::optional<Located> locate(const DosPath& path, DosError not_found);
   const HostListing* listing(uint8_t drive, const std::string& dir);
 

@@ -26,7 +26,11 @@ std::string to_cp437_lossy(std::string_view utf8) {
   size_t at = 0;
   while (at < utf8.size()) {
     auto lead = static_cast<uint8_t>(utf8[at]);
-    size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    size_t len = lead < 0x80           ? 1
+                 : (lead >> 5) == 0x6  ? 2
+                 : (lead >> 4) == 0xE  ? 3
+                 : (lead >> 3) == 0x1E ? 4
+                                       : 1;
     if (at + len > utf8.size()) len = 1;
     auto code = utf8_to_cp437(utf8.substr(at, len));
     out.push_back(code && code->size() == 1 ? (*code)[0] : '_');
@@ -102,7 +106,8 @@ std::vector<ShortName> assign_short_names(std::vector<std::string> host_names,
   for (size_t i = 0; i < host_names.size(); ++i) {
     if (dos[i]) continue;
     AliasParts parts = alias_parts(host_names[i]);
-    unsigned& n = next_number.try_emplace({parts.base.substr(0, kNameChars - 2), parts.ext}, 1).first->second;
+    unsigned& n =
+        next_number.try_emplace({parts.base.substr(0, kNameChars - 2), parts.ext}, 1).first->second;
     for (; n <= max_alias_number; ++n) {
       std::string alias = make_alias(parts, n);
       if (taken.insert(alias).second) {

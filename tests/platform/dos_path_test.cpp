@@ -112,8 +112,8 @@ TEST_F(DosPathResolve, RelativeAbsoluteAndDotParts) {
 }
 
 TEST_F(DosPathResolve, NothingClimbsAboveTheRootOrBreaksTheRules) {
-  for (const char* bad : {"..\\..\\..", "\\..", "D:..", "..\\..\\..\\etc\\passwd", "A\\\\B", "A*\\B",
-                          "A\"B", "X.TXT\\", "A.B.C\\D"}) {
+  for (const char* bad : {"..\\..\\..", "\\..", "D:..", "..\\..\\..\\etc\\passwd", "A\\\\B",
+                          "A*\\B", "A\"B", "X.TXT\\", "A.B.C\\D"}) {
     EXPECT_EQ(resolved(bad), "refused") << bad;
     EXPECT_EQ(error, DosError::kPathNotFound) << bad;
   }

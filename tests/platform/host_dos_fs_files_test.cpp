@@ -101,14 +101,15 @@ TEST_F(HostDosFsTest, AttributesRoundTripThroughModeAndExtendedAttribute) {
   for (const auto& c : cases) {
     ASSERT_TRUE(fs->set_attributes("F.TXT", c.set)) << int(c.set);
     EXPECT_EQ(fs->get_attributes("F.TXT"), c.get) << int(c.set);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(stat(tree.path("f.txt").c_str(), &st), 0);
     EXPECT_EQ((st.st_mode & S_IWUSR) == 0, (c.set & kAttrReadOnly) != 0) << int(c.set);
   }
   ASSERT_TRUE(fs->set_attributes("F.TXT", 0x22));
   EXPECT_EQ(xattr_of(tree.path("f.txt")), "0x22");
 
-  ASSERT_TRUE(fs->set_attributes("DIR", kAttrDirectory | kAttrHidden));  // the directory bit stays as it is
+  ASSERT_TRUE(
+      fs->set_attributes("DIR", kAttrDirectory | kAttrHidden));  // the directory bit stays as it is
   EXPECT_EQ(fs->get_attributes("DIR"), kAttrDirectory | kAttrHidden);
   EXPECT_FALSE(fs->set_attributes("F.TXT", kAttrDirectory));
   EXPECT_FALSE(fs->set_attributes("F.TXT", kAttrVolume));
@@ -165,7 +166,8 @@ TEST_F(HostDosFsTest, CreateMarksArchiveAndKeepsTheGivenBits) {
 }
 
 TEST_F(HostDosFsTest, StampsAreAppliedAtCloseAndReadBack) {
-  DosStamp stamp{static_cast<uint16_t>((19 << 9) | (12 << 5) | 31), static_cast<uint16_t>((23 << 11) | (59 << 5) | 29)};
+  DosStamp stamp{static_cast<uint16_t>((19 << 9) | (12 << 5) | 31),
+                 static_cast<uint16_t>((23 << 11) | (59 << 5) | 29)};
   auto h = fs->create("S.TXT", 0);
   ASSERT_TRUE(h);
   ASSERT_TRUE(fs->set_stamp(*h, stamp));
@@ -173,7 +175,7 @@ TEST_F(HostDosFsTest, StampsAreAppliedAtCloseAndReadBack) {
   EXPECT_EQ(fs->get_stamp(*h), stamp);
   ASSERT_TRUE(fs->close(*h));
 
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(tree.path("s.txt").c_str(), &st), 0);
   std::tm tm{};
   localtime_r(&st.st_mtime, &tm);
@@ -255,7 +257,8 @@ TEST_F(HostDosFsTest, AShortWriteReportsTheBytesStoredAndDiskFull) {
 // Disk errors go to the critical handler; this records its calls and gives
 // scripted answers (Fail once the script is used up, so nothing can loop).
 struct CriticalScript {
-  explicit CriticalScript(std::vector<CriticalAnswer> scripted = {}) : answers(std::move(scripted)) {}
+  explicit CriticalScript(std::vector<CriticalAnswer> scripted = {})
+      : answers(std::move(scripted)) {}
   std::vector<CriticalAnswer> answers;
   std::vector<CriticalError> calls;
   CriticalHandler handler() {

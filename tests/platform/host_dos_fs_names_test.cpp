@@ -36,8 +36,8 @@ TEST_F(HostDosFsTest, SearchMasksAdmitHiddenSystemAndDirectoriesOnlyOnRequest) {
   EXPECT_EQ(sorted(names("*.*", 0x11)), sorted(Names{"PLAIN.TXT", "RO.TXT", "SUB"}));
   EXPECT_EQ(sorted(names("*.*", 0x02)), sorted(Names{"PLAIN.TXT", "RO.TXT", "HIDDEN.TXT"}));
   EXPECT_EQ(sorted(names("*.*", 0x04)), sorted(Names{"PLAIN.TXT", "RO.TXT", "SYSTEM.SYS"}));
-  EXPECT_EQ(sorted(names("*.*", 0x17)), sorted(Names{"PLAIN.TXT", "RO.TXT", "HIDDEN.TXT",
-                                                       "SYSTEM.SYS", "SUB", "HIDEDIR"}));
+  EXPECT_EQ(sorted(names("*.*", 0x17)),
+            sorted(Names{"PLAIN.TXT", "RO.TXT", "HIDDEN.TXT", "SYSTEM.SYS", "SUB", "HIDEDIR"}));
   // Volume labels: a host directory has none, even when only they are asked for.
   EXPECT_EQ(sorted(names("*.*", 0x08)), sorted(Names{"PLAIN.TXT", "RO.TXT"}));
   EXPECT_EQ(names("*.*", 0x3F).size(), 6u);
@@ -54,7 +54,8 @@ TEST_F(HostDosFsTest, FindBlockCarriesTheEntryAsDosLeavesIt) {
   tree.write("report.doc", std::string(1234, 'x'));
   auto h = fs->open("REPORT.DOC", OpenMode::kReadWrite);
   ASSERT_TRUE(h);
-  DosStamp stamp{static_cast<uint16_t>((23 << 9) | (7 << 5) | 14), static_cast<uint16_t>((9 << 11) | (5 << 5) | 3)};
+  DosStamp stamp{static_cast<uint16_t>((23 << 9) | (7 << 5) | 14),
+                 static_cast<uint16_t>((9 << 11) | (5 << 5) | 3)};
   ASSERT_TRUE(fs->set_stamp(*h, stamp));
   ASSERT_TRUE(fs->close(*h));
 
@@ -66,7 +67,8 @@ TEST_F(HostDosFsTest, FindBlockCarriesTheEntryAsDosLeavesIt) {
   EXPECT_EQ(dta.date(), stamp.date);
   EXPECT_EQ(dta.size(), 1234u);
   EXPECT_EQ(dta.name(), "REPORT.DOC");
-  for (size_t i = FindBlock::kNameOffset + 10; i < FindBlock::kSize; ++i) EXPECT_EQ(dta.bytes[i], 0) << i;
+  for (size_t i = FindBlock::kNameOffset + 10; i < FindBlock::kSize; ++i)
+    EXPECT_EQ(dta.bytes[i], 0) << i;
   EXPECT_FALSE(fs->find_next(dta));
   EXPECT_EQ(fs->last_error(), DosError::kNoMoreFiles);
   EXPECT_FALSE(fs->find_next(dta));  // stays ended
@@ -95,14 +97,20 @@ TEST_F(HostDosFsTest, DotEntriesComeFirstInSubdirectoriesOnly) {
 }
 
 TEST_F(HostDosFsTest, LongNamesAreFoundAgainThroughTheirAliases) {
-  const std::string utf8 = "\xC3\x9C" "bersicht f\xC3\xBCr M\xC3\xA4rz.txt";  // "Übersicht für März.txt"
+  const std::string utf8 =
+      "\xC3\x9C"
+      "bersicht f\xC3\xBCr M\xC3\xA4rz.txt";  // "Übersicht für März.txt"
   tree.write(utf8, "long");
   tree.write("My Document.html", "doc");
   tree.write("caf\xC3\xA9.txt", "cafe");
   auto listed = names("*.*", 0x17);
-  EXPECT_EQ(sorted(listed), sorted(Names{"\x9A" "BERSI~1.TXT", "MYDOCU~1.HTM", "CAF\x82.TXT"}));
+  EXPECT_EQ(sorted(listed), sorted(Names{"\x9A"
+                                         "BERSI~1.TXT",
+                                         "MYDOCU~1.HTM", "CAF\x82.TXT"}));
 
-  EXPECT_EQ(read_file("\x9A" "BERSI~1.TXT"), "long");
+  EXPECT_EQ(read_file("\x9A"
+                      "BERSI~1.TXT"),
+            "long");
   EXPECT_EQ(read_file("mydocu~1.htm"), "doc");  // case does not matter
   EXPECT_EQ(read_file("CAF\x82.TXT"), "cafe");
 
@@ -114,7 +122,9 @@ TEST_F(HostDosFsTest, LongNamesAreFoundAgainThroughTheirAliases) {
   ASSERT_TRUE(fs->rename("MYDOCU~1.HTM", "DOC.HTM"));
   EXPECT_TRUE(tree.exists("doc.htm"));
   EXPECT_FALSE(tree.exists("My Document.html"));
-  ASSERT_TRUE(fs->remove("\x9A" "BERSI~1.TXT"));
+  ASSERT_TRUE(
+      fs->remove("\x9A"
+                 "BERSI~1.TXT"));
   EXPECT_FALSE(tree.exists(utf8));
 }
 
@@ -305,7 +315,8 @@ TEST_F(HostDosFsTest, FreeSpaceFitsTheSixteenBitCall) {
   EXPECT_LE(free->available_clusters, free->total_clusters);
   auto space = std::filesystem::space(tree.root());
   uint64_t shown = uint64_t{cluster} * free->available_clusters;
-  EXPECT_LE(shown, space.available + uint64_t{cluster} * 64);  // allow for what others write meanwhile
+  EXPECT_LE(shown,
+            space.available + uint64_t{cluster} * 64);  // allow for what others write meanwhile
   if (space.available < uint64_t{cluster} * 0xFFFF)
     EXPECT_GE(shown + uint64_t{cluster} * 64, space.available);
   else

@@ -27,14 +27,16 @@ class HostDosFsTest : public ::testing::Test {
   std::vector<std::string> names(std::string_view pattern, uint8_t mask) {
     std::vector<std::string> out;
     platform::FindBlock dta;
-    for (bool ok = fs->find_first(pattern, mask, dta); ok && out.size() < 10000; ok = fs->find_next(dta))
+    for (bool ok = fs->find_first(pattern, mask, dta); ok && out.size() < 10000;
+         ok = fs->find_next(dta))
       out.push_back(dta.name());
     return out;
   }
   std::map<std::string, platform::FindBlock> entries(std::string_view pattern, uint8_t mask) {
     std::map<std::string, platform::FindBlock> out;
     platform::FindBlock dta;
-    for (bool ok = fs->find_first(pattern, mask, dta); ok && out.size() < 10000; ok = fs->find_next(dta))
+    for (bool ok = fs->find_first(pattern, mask, dta); ok && out.size() < 10000;
+         ok = fs->find_next(dta))
       out[dta.name()] = dta;
     return out;
   }

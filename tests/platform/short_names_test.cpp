@@ -26,14 +26,20 @@ TEST(ShortNames, ValidEightThreeNamesShowUpperCased) {
 
 TEST(ShortNames, OtherNamesGetNumberedAliases) {
   auto m = mapping({"My Long Document.txt", "My Long Document 2.txt", "index.html", ".profile",
-                    "a.b.c", "x+y=z", "\xC3\x9C" "berraschung f\xC3\xBCr dich.txt", "...", "euro\xE2\x82\xAC.txt"});
+                    "a.b.c", "x+y=z",
+                    "\xC3\x9C"
+                    "berraschung f\xC3\xBCr dich.txt",
+                    "...", "euro\xE2\x82\xAC.txt"});
   EXPECT_EQ(m["My Long Document 2.txt"], "MYLONG~1.TXT");  // byte order: " 2" sorts before ".txt"
   EXPECT_EQ(m["My Long Document.txt"], "MYLONG~2.TXT");
   EXPECT_EQ(m["index.html"], "INDEX~1.HTM");
   EXPECT_EQ(m[".profile"], "PROFIL~1");
   EXPECT_EQ(m["a.b.c"], "AB~1.C");
   EXPECT_EQ(m["x+y=z"], "X_Y_Z~1");
-  EXPECT_EQ(m["\xC3\x9C" "berraschung f\xC3\xBCr dich.txt"], "\x9A" "BERRA~1.TXT");
+  EXPECT_EQ(m["\xC3\x9C"
+              "berraschung f\xC3\xBCr dich.txt"],
+            "\x9A"
+            "BERRA~1.TXT");
   EXPECT_EQ(m["..."], "_~1");
   EXPECT_EQ(m["euro\xE2\x82\xAC.txt"], "EURO_~1.TXT");
 }
@@ -85,9 +91,8 @@ namespace crv::platform {
 namespace {
 
 TEST(ShortNames, NamesBeyondTheLastAliasNumberStayOutInsteadOfFailing) {
-  auto named = assign_short_names({"long name a.txt", "long name b.txt", "long name c.txt",
-                                   "long name d.txt", "ok.txt"},
-                                  3);
+  auto named = assign_short_names(
+      {"long name a.txt", "long name b.txt", "long name c.txt", "long name d.txt", "ok.txt"}, 3);
   ASSERT_EQ(named.size(), 4u);
   EXPECT_EQ(named[2].dos, "LONGNA~3.TXT");
   EXPECT_EQ(named[3].host, "ok.txt");
