@@ -2,10 +2,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -139,6 +141,91 @@ std::optional<std::string> real_path(const std::string& path) {
 }
 
 int64_t mtime_of(const struct stat& st) { return static_cast<int64_t>(st.st_mtim.tv_sec); }
+
+// Opens a path that must hold no symbolic link (every path opened here has
+// its links resolved and checked already): a link swapped in since then makes
+// the open fail instead of leading off the drive.
+int open_without_links(const std::string& path, int flags, mode_t mode) {
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flags);
+  how.mode = (flags & O_CREAT) ? mode : 0;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  long fd = syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd >= 0 || errno != ENOSYS) return static_cast<int>(fd);
+  return ::open(path.c_str(), flags, mode);  // a kernel before 5.6
+}
+
+// A descriptor closed when it goes out of scope.
+class HostFd {
+ public:
+  explicit HostFd(int fd) : fd_(fd) {}
+  ~HostFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  HostFd(const HostFd&) = delete;
+  HostFd& operator=(const HostFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Names are changed relative to their directory, held open without links,
+// so that a link swapped in after the check cannot redirect the change.
+HostFd open_dir(const std::string& dir) {
+  return HostFd(open_without_links(dir, O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
+}
+
+std::pair<std::string, std::string> split_parent(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+int unlink_in(const std::string& dir, const std::string& name, int flags) {
+  HostFd d = open_dir(dir);
+  if (d.get() < 0) return errno;
+  return unlinkat(d.get(), name.c_str(), flags) == 0 ? 0 : errno;
+}
+
+int make_dir_in(const std::string& dir, const std::string& name) {
+  HostFd d = open_dir(dir);
+  if (d.get() < 0) return errno;
+  return mkdirat(d.get(), name.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+int rename_between(const std::string& from_dir, const std::string& from_name,
+                   const std::string& to_dir, const std::string& to_name) {
+  HostFd from = open_dir(from_dir);
+  if (from.get() < 0) return errno;
+  HostFd to = open_dir(to_dir);
+  if (to.get() < 0) return errno;
+  if (renameat2(from.get(), from_name.c_str(), to.get(), to_name.c_str(), RENAME_NOREPLACE) == 0)
+    return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system that cannot refuse an existing target by itself.
+  struct stat st {};
+  if (fstatat(to.get(), to_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
+  return renameat(from.get(), from_name.c_str(), to.get(), to_name.c_str()) == 0 ? 0 : errno;
+}
+
+int chmod_path(const std::string& path, mode_t mode) {
+  auto [dir, name] = split_parent(path);
+  HostFd d = open_dir(dir);
+  if (d.get() < 0) return errno;
+  if (fchmodat(d.get(), name.c_str(), mode, AT_SYMLINK_NOFOLLOW) == 0) return 0;
+  if (errno != EOPNOTSUPP) return errno;
+  // Without /proc the C library cannot refuse links itself.
+  struct stat st {};
+  if (fstatat(d.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
+  if (S_ISLNK(st.st_mode)) return ELOOP;
+  return fchmodat(d.get(), name.c_str(), mode, 0) == 0 ? 0 : errno;
+}
+
+int set_xattr_path(const std::string& path, const std::string& value) {
+  HostFd f(open_without_links(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0));
+  if (f.get() < 0) return errno;
+  return fsetxattr(f.get(), kDosAttribXattr, value.data(), value.size(), 0) == 0 ? 0 : errno;
+}
 
 bool disk_full(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG; }
 
@@ -314,8 +401,7 @@ bool HostDosFs::write_stored_bits(uint8_t drive, const std::string& host_path, u
   std::string value = encode_dos_attrib(bits);
   int err = attempt(drive, true, [&] {
     if (int f = fault(HostOp::kSetXattr, host_path)) return f;
-    return setxattr(host_path.c_str(), kDosAttribXattr, value.data(), value.size(), 0) == 0 ? 0
-                                                                                            : errno;
+    return set_xattr_path(host_path, value);
   });
   // A file system without extended attributes keeps only what the default
   // rule gives.
@@ -471,7 +557,8 @@ std::optional<FileHandle> HostDosFs::open(std::string_view dos_path, OpenMode mo
   int fd = -1;
   int err = attempt(path->drive, mode != OpenMode::kRead, [&] {
     if (int f = fault(HostOp::kOpen, loc->target)) return f;
-    fd = ::open(loc->target.c_str(), access | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    fd =
+        open_without_links(loc->target, access | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0);
     return fd < 0 ? errno : 0;
   });
   if (err) {
@@ -533,7 +620,7 @@ std::optional<FileHandle> HostDosFs::create(std::string_view dos_path, uint8_t a
   int fd = -1;
   int err = attempt(path->drive, true, [&] {
     if (int f = fault(HostOp::kOpen, target)) return f;
-    fd = ::open(target.c_str(), flags, 0666);
+    fd = open_without_links(target, flags, 0666);
     return fd < 0 ? errno : 0;
   });
   if (!exists) cache_.forget(*parent);
@@ -722,7 +809,7 @@ bool HostDosFs::remove(std::string_view dos_path) {
   if (loc->directory || !loc->writable) return fail_dos(DosError::kAccessDenied);
   int err = attempt(path->drive, true, [&] {
     if (int e = fault(HostOp::kUnlink, loc->entry)) return e;
-    return unlink(loc->entry.c_str()) == 0 ? 0 : errno;
+    return unlink_in(loc->parent, loc->host_name, 0);
   });
   cache_.forget(loc->parent);
   return err == 0 || fail(err, DosError::kFileNotFound);
@@ -755,16 +842,10 @@ bool HostDosFs::rename(std::string_view from, std::string_view to) {
   const HostListing* names = listing(dst->drive, *parent);
   if (!names) return false;
   if (names->find_dos(dst->parts.back())) return fail_dos(DosError::kAccessDenied);
-  std::string target = join(*parent, host_name_for_new(dst->parts.back()));
+  const std::string name = host_name_for_new(dst->parts.back());
   int err = attempt(src->drive, true, [&] {
     if (int e = fault(HostOp::kRename, loc->entry)) return e;
-    if (renameat2(AT_FDCWD, loc->entry.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-      return 0;
-    if (errno != EINVAL && errno != ENOSYS) return errno;
-    // A file system that cannot refuse an existing target by itself.
-    struct stat st {};
-    if (lstat(target.c_str(), &st) == 0) return EEXIST;
-    return ::rename(loc->entry.c_str(), target.c_str()) == 0 ? 0 : errno;
+    return rename_between(loc->parent, loc->host_name, *parent, name);
   });
   cache_.forget(loc->parent);
   cache_.forget(*parent);
@@ -798,7 +879,7 @@ bool HostDosFs::set_attributes(std::string_view dos_path, uint8_t attr) {
   auto chmod_to = [&](mode_t m) {
     return attempt(path->drive, true, [&] {
       if (int e = fault(HostOp::kChmod, loc->target)) return e;
-      return chmod(loc->target.c_str(), m) == 0 ? 0 : errno;
+      return chmod_path(loc->target, m);
     });
   };
 
@@ -833,10 +914,11 @@ bool HostDosFs::make_dir(std::string_view dos_path) {
   const HostListing* names = listing(path->drive, *parent);
   if (!names) return false;
   if (names->find_dos(path->parts.back())) return fail_dos(DosError::kAccessDenied);
-  std::string target = join(*parent, host_name_for_new(path->parts.back()));
+  const std::string name = host_name_for_new(path->parts.back());
+  const std::string target = join(*parent, name);
   int err = attempt(path->drive, true, [&] {
     if (int e = fault(HostOp::kMakeDir, target)) return e;
-    return mkdir(target.c_str(), 0777) == 0 ? 0 : errno;
+    return make_dir_in(*parent, name);
   });
   cache_.forget(*parent);
   return err == 0 || fail(err, DosError::kPathNotFound);
@@ -856,7 +938,7 @@ bool HostDosFs::remove_dir(std::string_view dos_path) {
   if (loc->link) return fail_dos(DosError::kAccessDenied);
   int err = attempt(path->drive, true, [&] {
     if (int e = fault(HostOp::kRemoveDir, loc->entry)) return e;
-    return rmdir(loc->entry.c_str()) == 0 ? 0 : errno;
+    return unlink_in(loc->parent, loc->host_name, AT_REMOVEDIR);
   });
   cache_.forget(loc->parent);
   cache_.forget(loc->target);
@@ -911,19 +993,23 @@ std::optional<DiskFree> HostDosFs::free_space(uint8_t drive) {
     return std::nullopt;
   }
   uint64_t unit = vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize;
-  uint64_t total = static_cast<uint64_t>(vfs.f_blocks) * unit;
-  uint64_t avail = static_cast<uint64_t>(vfs.f_bavail) * unit;
+  return dos_disk_free(static_cast<uint64_t>(vfs.f_blocks) * unit,
+                       static_cast<uint64_t>(vfs.f_bavail) * unit);
+}
+
+DiskFree dos_disk_free(uint64_t total_bytes, uint64_t free_bytes) {
   // The smallest cluster that counts the whole drive in 16 bits; a drive too
   // large even for the biggest cluster shows 65535 clusters.
   uint16_t spc = 1;
-  while (spc < kMaxSectorsPerCluster && total / (uint64_t{kBytesPerSector} * spc) > kMaxClusters)
+  while (spc < kMaxSectorsPerCluster &&
+         total_bytes / (uint64_t{kBytesPerSector} * spc) > kMaxClusters)
     spc *= 2;
   uint64_t cluster = uint64_t{kBytesPerSector} * spc;
   DiskFree out;
   out.sectors_per_cluster = spc;
   out.bytes_per_sector = kBytesPerSector;
-  out.total_clusters = static_cast<uint16_t>(std::min(total / cluster, kMaxClusters));
-  out.available_clusters = static_cast<uint16_t>(std::min(avail / cluster, kMaxClusters));
+  out.total_clusters = static_cast<uint16_t>(std::min(total_bytes / cluster, kMaxClusters));
+  out.available_clusters = static_cast<uint16_t>(std::min(free_bytes / cluster, kMaxClusters));
   return out;
 }
 

@@ -17,6 +17,12 @@
 
 namespace crv::platform {
 
+// Free space in the form of the DOS call: 512-byte sectors, 1 to 64 sectors
+// per cluster (the fewest that count the whole drive in 16 bits), free and
+// total clusters held to 65535. Past 65535 clusters of 32 KiB
+// (2,147,450,880 bytes) free space shows that most.
+DiskFree dos_disk_free(uint64_t total_bytes, uint64_t free_bytes);
+
 class HostDosFs final : public DosFs {
  public:
   // DOS handles 0-4 are the standard devices; files get 5-19.

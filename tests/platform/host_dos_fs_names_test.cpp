@@ -180,6 +180,25 @@ TEST_F(HostDosFsTest, NoPathLeavesTheDrive) {
   EXPECT_EQ(fs->current_dir(0), "INNER");
 }
 
+TEST_F(HostDosFsTest, ALinkSwappedInAfterTheCheckLeadsNowhere) {
+  TempTree outside;
+  outside.write("x.txt", "outside");
+  tree.make_dir("inner");
+  tree.write("inner/x.txt", "inside");
+  bool swapped = false;
+  // Just before the file is opened, its directory becomes a link off the drive.
+  fs->set_fault_hook([&](HostOp op, const std::string&) {
+    if (op == HostOp::kOpen && !swapped) {
+      swapped = true;
+      std::filesystem::rename(tree.path("inner"), tree.path("moved"));
+      std::filesystem::create_directory_symlink(outside.root(), tree.path("inner"));
+    }
+    return 0;
+  });
+  EXPECT_FALSE(fs->open("INNER\\X.TXT", OpenMode::kRead));
+  EXPECT_TRUE(swapped);
+}
+
 TEST_F(HostDosFsTest, DrivesKeepTheirOwnCurrentDirectories) {
   TempTree d_tree;
   DriveMap map = tree.drives();
@@ -305,22 +324,50 @@ TEST_F(HostDosFsTest, DirectoriesAreMadeAndRemovedAsDosDoes) {
   EXPECT_EQ(fs->last_error(), DosError::kAccessDenied);
 }
 
-TEST_F(HostDosFsTest, FreeSpaceFitsTheSixteenBitCall) {
+TEST(DosDiskFree, ClustersGrowUntilTheDriveCountsInSixteenBits) {
+  constexpr uint64_t kMiB = 1 << 20;
+  struct Case {
+    uint64_t total, free;
+    uint16_t spc, total_clusters, free_clusters;
+  } cases[] = {
+      {10 * kMiB, 3 * kMiB + 700, 1, 20480, 6145},         // small: one sector per cluster
+      {32 * kMiB, 32 * kMiB, 2, 32768, 32768},             // just past 65535 sectors
+      {1000 * kMiB, 900 * kMiB, 32, 64000, 57600},         // 16 KiB clusters
+      {2047 * kMiB, 2047 * kMiB, 64, 65504, 65504},        // 32 KiB clusters, still exact
+      {500000 * kMiB, 400000 * kMiB, 64, 0xFFFF, 0xFFFF},  // held at the most
+      {0, 0, 1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    DiskFree f = dos_disk_free(c.total, c.free);
+    EXPECT_EQ(f.bytes_per_sector, 512);
+    EXPECT_EQ(f.sectors_per_cluster, c.spc) << c.total;
+    EXPECT_EQ(f.total_clusters, c.total_clusters) << c.total;
+    EXPECT_EQ(f.available_clusters, c.free_clusters) << c.total;
+  }
+  DiskFree most = dos_disk_free(1ull << 40, 1ull << 40);
+  EXPECT_EQ(uint32_t{most.sectors_per_cluster} * most.bytes_per_sector * most.available_clusters,
+            2147450880u);
+}
+
+TEST_F(HostDosFsTest, FreeSpaceOfTheDriveIsTheHostsInTheDosForm) {
+  // Other programs may write meanwhile: the answer must lie between what the
+  // host reports just before and just after.
+  uint64_t before = std::filesystem::space(tree.root()).available;
   auto free = fs->free_space(0);
+  uint64_t after = std::filesystem::space(tree.root()).available;
   ASSERT_TRUE(free);
-  EXPECT_EQ(free->bytes_per_sector, 512);
-  uint32_t cluster = uint32_t{free->sectors_per_cluster} * free->bytes_per_sector;
-  EXPECT_LE(cluster, 0x8000u);  // a 16-bit product for the programs that form it
-  EXPECT_GE(free->sectors_per_cluster, 1);
-  EXPECT_LE(free->available_clusters, free->total_clusters);
-  auto space = std::filesystem::space(tree.root());
-  uint64_t shown = uint64_t{cluster} * free->available_clusters;
-  EXPECT_LE(shown,
-            space.available + uint64_t{cluster} * 64);  // allow for what others write meanwhile
-  if (space.available < uint64_t{cluster} * 0xFFFF)
-    EXPECT_GE(shown + uint64_t{cluster} * 64, space.available);
-  else
-    EXPECT_EQ(free->available_clusters, 0xFFFF);  // more than 16 bits count: held at the most
+  auto total = std::filesystem::space(tree.root()).capacity;
+  DiskFree same_drive = dos_disk_free(total, before);
+  EXPECT_EQ(free->sectors_per_cluster, same_drive.sectors_per_cluster);
+  EXPECT_EQ(free->total_clusters, same_drive.total_clusters);
+  uint64_t cluster = uint64_t{free->sectors_per_cluster} * free->bytes_per_sector;
+  uint64_t most = cluster * 0xFFFF;
+  uint64_t shown = cluster * free->available_clusters;
+  EXPECT_LE(shown, std::min(std::max(before, after), most));
+  EXPECT_GE(shown + cluster, std::min(std::min(before, after), most));
+  auto by_letter = fs->free_space(3);  // C: by its number
+  ASSERT_TRUE(by_letter);
+  EXPECT_EQ(by_letter->total_clusters, free->total_clusters);
 }
 
 }  // namespace
