@@ -18,6 +18,9 @@ namespace crv::shell {
 
 // Where subsystems that the shell calls plug in; an unset hook does nothing.
 struct ShellHooks {
+  std::function<void()> install_critical_handler;
+  std::function<void()> read_startup_listings;
+  std::function<void()> open_report;
   std::function<void()> run_batch;
   std::function<void()> close_report;
   std::function<void(uint8_t kind)> report_proceeded;
