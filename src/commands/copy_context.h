@@ -47,6 +47,8 @@ class CopyShell {
   virtual void set_remote_in_control(bool on) { (void)on; }
   // The whole main screen and both windows.
   virtual void redraw_main_screen() {}
+  // Sends this computer's window state to the other computer (CMD_CURSOR).
+  virtual bool send_cursor_state() { return true; }
 };
 
 // Bounds for the waits that the cable protocol leaves open; on giving up

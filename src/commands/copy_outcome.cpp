@@ -97,7 +97,8 @@ void report_entries(CopyContext& ctx, size_t count) {
   for (size_t i = 0; i < names.size(); ++i) entries.push_back({list.decision(i), names[i]});
   const std::string source = batch_directory(ctx.state.source_path, list.rel_path());
   const std::string target = batch_directory(ctx.state.target_path, list.rel_path());
-  ctx.report.work_list(source, target, !ctx.win.model.right_current, entries);
+  const bool into_right = !ctx.state.receiving && !ctx.win.model.right_current;
+  ctx.report.work_list(source, target, into_right, entries);
 }
 
 void finish_list(CopyContext& ctx) { report_entries(ctx, ctx.state.work_list.entry_count()); }

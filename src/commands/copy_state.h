@@ -59,8 +59,17 @@ struct CopyState {
   std::string include_spec;  // Wildcopy, up to 44 characters each
   std::string exclude_spec;
   WalkState walk;
-  // Phases 4 and 6: the window entry whose tree is being sent.
-  size_t directory_loop_index = 0;
+  // Phases 4 and 6: the next window entry the directory loop looks at, and
+  // the one whose tree is being sent while a walk is under way.
+  size_t directory_loop_next = 0;
+  std::optional<size_t> directory_walking;
+  // Phases 5 and 7: the next window entry the file loop looks at.
+  size_t file_loop_next = 0;
+  // In Remote mode a source file could not be read as listed: the copy ends
+  // without leaving a pending operation, and the listing is read again.
+  bool source_failed = false;
+  // This computer is the target side of a Remote copy.
+  bool receiving = false;
   // For the report: the source and target window paths of the copy.
   std::string source_path;
   std::string target_path;
