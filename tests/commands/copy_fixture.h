@@ -36,9 +36,19 @@ class TestKeyboard final : public platform::Keyboard {
   void push_esc() { push({0x1B, 0x01}); }
   void push_when_asked(platform::BiosKey k) { later_.push_back(k); }
   void push_char_when_asked(char c) { push_when_asked({static_cast<uint8_t>(c), 0}); }
+  // A key that turns up while the program runs: after `looks` looks at the
+  // keyboard.
+  void push_after_looks(platform::BiosKey k, int looks) {
+    delayed_ = k;
+    looks_left_ = looks;
+  }
   size_t pending() const { return typed_.size() + later_.size(); }
 
   std::optional<platform::BiosKey> peek() override {
+    if (delayed_ && --looks_left_ <= 0) {
+      typed_.push_back(*delayed_);
+      delayed_.reset();
+    }
     if (typed_.empty()) return std::nullopt;
     return typed_.front();
   }
@@ -49,11 +59,15 @@ class TestKeyboard final : public platform::Keyboard {
     typed_.pop_front();
     return k;
   }
-  bool wait(std::chrono::milliseconds) override {
+  bool wait(std::chrono::milliseconds timeout) override {
     if (typed_.empty()) release();
-    if (typed_.empty() && ++empty_waits_ > 1000) throw platform::ScriptExhausted();
+    if (typed_.empty()) {
+      if (++empty_waits_ > 1000) throw platform::ScriptExhausted();
+      if (clock) clock->advance_ms(static_cast<uint64_t>(timeout.count()));  // nobody typed
+    }
     return !typed_.empty();
   }
+  platform::ManualClock* clock = nullptr;
   uint8_t shift_state() override { return 0; }
 
  private:
@@ -64,6 +78,8 @@ class TestKeyboard final : public platform::Keyboard {
   }
   std::deque<platform::BiosKey> typed_;
   std::deque<platform::BiosKey> later_;
+  std::optional<platform::BiosKey> delayed_;
+  int looks_left_ = 0;
   int empty_waits_ = 0;
 };
 
@@ -132,6 +148,7 @@ struct CopyRig {
   CopyContext ctx{win, state, report, copy_shell};
 
   CopyRig() {
+    keyboard.clock = &clock;
     c_tree.make_dir("src");
     d_tree.make_dir("dst");
     model.left_header.set_path("C:\\SRC");
