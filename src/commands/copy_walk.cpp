@@ -28,7 +28,9 @@ uint8_t directory_attr(CopyContext& ctx, std::string_view rel_path) {
   return kUnknownDirAttr;
 }
 
-bool is_dot_name(const platform::FindBlock& dta) { return dta.bytes[platform::FindBlock::kNameOffset] == '.'; }
+bool is_dot_name(const platform::FindBlock& dta) {
+  return dta.bytes[platform::FindBlock::kNameOffset] == '.';
+}
 
 // Runs the walk from a stage until its tree is sent or the copy aborts.
 bool run_walk(CopyContext& ctx, Stage stage, uint16_t skip) {

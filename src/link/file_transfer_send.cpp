@@ -189,9 +189,8 @@ bool send_copy_end(CopyContext& ctx) {
   BlockProtocol& p = protocol_of(ctx);
   put_step(p.block, kStepCommand, {0, kStepEnd, ctx.win.pending_operation});
   commands::encode_copy_counters(
-      ctx.state.counters,
-      std::span<uint8_t>(p.block.bytes).subspan(step_offset::kCopyCounters,
-                                                commands::kCopyCountersSize));
+      ctx.state.counters, std::span<uint8_t>(p.block.bytes)
+                              .subspan(step_offset::kCopyCounters, commands::kCopyCountersSize));
   if (send_until_done(ctx)) return true;
   link_lost(ctx);
   return false;
