@@ -205,7 +205,7 @@ void tag_erase(WindowContext& ctx, bool batch_running, bool ask) {
       ctx.console.clear_message_line();
       ctx.console.print_text("Tag-Erase aborted... Press any key to continue",
                              ui::Colour::kHiLight);
-      ctx.keyboard.read();
+      ctx.input.read_key();
     }
     ctx.pending_operation |= shell::kPendingTagErase;
   } else {

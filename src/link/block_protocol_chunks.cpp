@@ -155,6 +155,7 @@ bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uin
 uint8_t send_chunk_parallel(PortDriver& driver, std::span<const uint8_t> chunk) {
   platform::ParallelDevice& dev = *driver.parallel();
   uint8_t sum = 0;
+  driver.hold_idle_after_receive();
   // The receiver already holds its strobe: the chunk is cut short at once.
   if (dev.read_status() & kParallelStrobe) return sum;
   for (uint8_t byte : chunk) {

@@ -119,8 +119,14 @@ void PortDriver::send_byte(uint8_t byte) {
   }
 }
 
+void PortDriver::hold_idle_after_receive() {
+  const uint64_t now = clock_.monotonic_us();
+  if (now < idle_hold_until_us_) clock_.sleep_us(static_cast<uint32_t>(idle_hold_until_us_ - now));
+}
+
 void PortDriver::send_byte_parallel(uint8_t byte) {
   platform::ParallelDevice& dev = *parallel_;
+  hold_idle_after_receive();
   // The other side is presenting a nibble itself: send nothing.
   if ((dev.read_status() & kParallelStrobe) == 0) {
     dev.write_data(static_cast<uint8_t>(byte >> 4));  // high nibble, D4 = 0
@@ -196,6 +202,8 @@ std::optional<uint8_t> PortDriver::receive_parallel_until(uint64_t deadline_us) 
   }
   const uint8_t low = static_cast<uint8_t>((dev.read_status() >> 3) & 0x0F);
   dev.write_data(kParallelIdle);
+  idle_hold_until_us_ =
+      clock_.monotonic_us() + units_to_us(timing_unit, 1) / kParallelTurnaroundDivisor;
   return static_cast<uint8_t>(high | low);
 }
 

@@ -65,6 +65,9 @@ class PortDriver {
   // Parallel: waits until status bit 7 is `strobe_set`; false at the deadline.
   // The chunk loops poll for `spin_us` before they block on the port.
   bool wait_strobe(bool strobe_set, uint64_t deadline_us, uint64_t spin_us = 0);
+  // Parallel: a side that has just received a byte keeps its idle level
+  // until the other side can have seen it, before it presents a byte itself.
+  void hold_idle_after_receive();
 
  private:
   void close_devices();
@@ -74,6 +77,10 @@ class PortDriver {
   std::optional<uint8_t> receive_parallel_until(uint64_t deadline_us);
 
   platform::Clock& clock_;
+  // Parallel: after the last acknowledgement of a received byte the data
+  // register stays idle until then, so that the other side sees it before
+  // this side presents a byte of its own.
+  uint64_t idle_hold_until_us_ = 0;
   std::unique_ptr<platform::SerialDevice> serial_;
   std::unique_ptr<platform::ParallelDevice> parallel_;
 };

@@ -3,26 +3,28 @@
 // protocol is counted in "polls" scaled by `timing_unit`; one poll has a fixed
 // real-time length here, so the waits keep their ratios to one another.
 //
-// One calibration iteration stands for 16 polls (a 15-step delay loop plus the
-// clock read), 50 us. `calibrate_timing` counts how many of them fit into one
-// clock tick (about 1098), so that:
-//   K polls   (one unit)           ~  3.4 ms   data-chunk start budget
-//   2K polls  (flush)              ~  6.9 ms
-//   8K polls  (send wait)          ~ 27 ms
-//   16K polls (receive time-out)   ~ 55 ms, one clock tick
-//   32K polls (slow-speed send)    ~ 110 ms
+// One poll is 3.125 us and one calibration iteration (a short delay loop plus
+// the clock read) stands for 8 polls, 25 us. `calibrate_timing` counts how
+// many iterations fit into one clock tick (about 2197), so that:
+//   K polls   (one unit)           ~   6.9 ms   data-chunk start, parallel byte
+//   2K polls  (flush)              ~  14 ms
+//   8K polls  (send wait)          ~  55 ms
+//   16K polls (receive time-out)   ~ 110 ms, two clock ticks
+//   32K polls (slow-speed send)    ~ 220 ms
 //   65,536 polls (between bytes)   ~ 205 ms
+// A unit of about 7 ms rides out the scheduling delays of a busy host while a
+// receive time-out stays short enough for the idle loop and the retries.
 
 #include <cstdint>
 
 namespace crv::link {
 
 inline constexpr uint64_t kPollNs = 3125;
-inline constexpr uint64_t kPollsPerCalibrationIteration = 16;
+inline constexpr uint64_t kPollsPerCalibrationIteration = 8;
 inline constexpr uint64_t kCalibrationIterationUs = kPollNs * kPollsPerCalibrationIteration / 1000;
 
 // The unit used when the clock cannot be measured (it never ticks).
-inline constexpr uint16_t kNominalTimingUnit = 1098;
+inline constexpr uint16_t kNominalTimingUnit = 2197;
 
 // Poll budgets, as multiples of `timing_unit`.
 inline constexpr uint32_t kFlushUnits = 2;
@@ -32,6 +34,9 @@ inline constexpr uint32_t kParallelSendUnits = 8;
 inline constexpr uint32_t kReceiveUnits = 16;
 inline constexpr uint32_t kChunkStartUnits = 1;
 inline constexpr uint32_t kSlowChunkStartUnits = 4;
+// Parallel: how long a receiver that turns round to send keeps its last
+// acknowledgement on the lines first (a level the other side must see).
+inline constexpr uint32_t kParallelTurnaroundDivisor = 2;  // half a unit, about 3.4 ms
 // Between two bytes of a chunk the receiver's budget is a fixed poll count.
 inline constexpr uint32_t kChunkByteGapPolls = 65536;
 

@@ -12,10 +12,17 @@
 namespace crv::platform {
 namespace {
 
-// A listing read less than this long after the directory's last change is
-// not trusted later: a second change within the file system's timestamp
-// granularity would leave the modification time as it was.
-constexpr int64_t kRacyWindowNs = 1'000'000'000;
+// A listing read less than the file system's timestamp granularity after
+// the directory's last change is not trusted later: a second change in the
+// same tick would leave the modification time as it was. File systems with
+// sub-second times stamp by the kernel tick (at most 10 ms); the others by
+// the second, or two (FAT).
+constexpr int64_t kFineRacyWindowNs = 50'000'000;
+constexpr int64_t kCoarseRacyWindowNs = 2'000'000'000;
+
+int64_t racy_window_of(const struct stat& st) {
+  return st.st_mtim.tv_nsec != 0 ? kFineRacyWindowNs : kCoarseRacyWindowNs;
+}
 
 int64_t ns_of(const timespec& ts) {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
@@ -69,18 +76,23 @@ const HostListing* DirectoryCache::get(const std::string& host_dir, const HostFa
     return nullptr;
   }
   auto it = dirs_.find(host_dir);
-  if (it != dirs_.end()) {
-    const Cached& c = it->second;
-    if (c.device == st.st_dev && c.inode == st.st_ino && c.mtime_ns == ns_of(st.st_mtim) &&
-        c.ctime_ns == ns_of(st.st_ctim) && c.read_at_ns - c.mtime_ns >= kRacyWindowNs)
-      return &c.listing;
-    dirs_.erase(it);
-  }
+  const bool same = it != dirs_.end() && it->second.device == st.st_dev &&
+                    it->second.inode == st.st_ino && it->second.mtime_ns == ns_of(st.st_mtim) &&
+                    it->second.ctime_ns == ns_of(st.st_ctim);
+  if (same && it->second.read_at_ns - it->second.mtime_ns >= racy_window_of(st))
+    return &it->second.listing;
 
   int64_t read_at = now_ns();
   std::vector<std::string> names;
   error = read_names(host_dir, names);
   if (error) return nullptr;
+  if (same && names == it->second.raw_names) {
+    // Read again only because the last change was recent: the same names in
+    // the same order need no new naming.
+    it->second.read_at_ns = read_at;
+    return &it->second.listing;
+  }
+  if (it != dirs_.end()) dirs_.erase(it);
 
   if (dirs_.size() >= kMaxDirectories) dirs_.clear();
   Cached& c = dirs_[host_dir];
@@ -89,6 +101,7 @@ const HostListing* DirectoryCache::get(const std::string& host_dir, const HostFa
   c.mtime_ns = ns_of(st.st_mtim);
   c.ctime_ns = ns_of(st.st_ctim);
   c.read_at_ns = read_at;
+  c.raw_names = names;
   for (ShortName& n : assign_short_names(std::move(names))) {
     auto fcb = component_to_fcb(n.dos, false);
     if (!fcb) continue;  // every assigned name is a valid 8.3 name

@@ -74,6 +74,7 @@ class DirectoryCache {
     int64_t mtime_ns = 0;
     int64_t ctime_ns = 0;
     int64_t read_at_ns = 0;
+    std::vector<std::string> raw_names;  // as the host listed them
     HostListing listing;
   };
   // Directories kept at most; beyond it the cache starts afresh.

@@ -61,8 +61,18 @@ uint64_t SystemClock::monotonic_ms() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
+uint64_t SystemClock::monotonic_us() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(
+      duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
 void SystemClock::sleep_ms(uint32_t ms) {
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+void SystemClock::sleep_us(uint32_t us) {
+  std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
 }  // namespace crv::platform

@@ -26,7 +26,9 @@ class SystemClock final : public Clock {
   DosDate date() override;
   DosTime time() override;
   uint64_t monotonic_ms() override;
+  uint64_t monotonic_us() override;
   void sleep_ms(uint32_t ms) override;
+  void sleep_us(uint32_t us) override;
 };
 
 }  // namespace crv::platform

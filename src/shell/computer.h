@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "link/port_driver.h"
 #include "platform/host.h"
@@ -13,22 +14,44 @@
 #include "ui/console.h"
 #include "ui/input.h"
 #include "ui/menu_engine.h"
+#include "windows/main_screen.h"
+#include "windows/window_context.h"
+#include "windows/window_link.h"
+#include "windows/window_model.h"
 
 namespace crv::shell {
 
+// The help sequences the screens open.
+enum class HelpTopic : uint8_t { kMain, kOptions, kBatchEdit, kZtree, kView };
+
 // Where subsystems that the shell calls plug in; an unset hook does nothing.
 struct ShellHooks {
-  std::function<void()> install_critical_handler;
-  std::function<void()> read_startup_listings;
   std::function<void()> open_report;
   std::function<void()> run_batch;
+  std::function<void(HelpTopic)> show_help;
   std::function<void()> close_report;
+  std::function<void(std::string_view line)> write_report_line;
   std::function<void(uint8_t kind)> report_proceeded;
-  std::function<bool(uint8_t pending_operation)> resume_pending;
-  std::function<bool()> right_listing_valid = [] { return false; };
-  std::function<bool()> right_window_current = [] { return false; };
-  std::function<void()> before_cursor_key;
-  std::function<void()> after_cursor_key;
+  // Resumes an interrupted copy (kinds 2-7).
+  std::function<bool(uint8_t pending_operation)> resume_copy;
+  // After the DOS shell: a pending copy's work list checked against the disk.
+  std::function<void()> recheck_pending_copy;
+  // Continues a batch run at an interrupted step (kinds 8-14).
+  std::function<bool(uint8_t pending_operation)> resume_batch;
+};
+
+struct Computer;
+
+// The shell's part of the main screen, as the file windows redraw it.
+class ShellMainScreen final : public windows::MainScreen {
+ public:
+  explicit ShellMainScreen(Computer& c) : c_(c) {}
+  void draw_status_line() override;
+  void draw_title_and_frame() override;
+  void write_report_line(std::string_view line) override;
+
+ private:
+  Computer& c_;
 };
 
 struct Computer {
@@ -37,7 +60,11 @@ struct Computer {
         console(h.screen, h.display, h.clock, settings),
         input(console, h.keyboard),
         menus(console),
-        port(h.clock) {}
+        port(h.clock),
+        main_screen(*this),
+        windows{h.screen,  h.keyboard, h.fs,          settings.live, console,
+                input,     menus,      main_screen,   window_model,  local_window_link,
+                shell.pending_operation} {}
   Computer(const Computer&) = delete;
   Computer& operator=(const Computer&) = delete;
 
@@ -52,6 +79,12 @@ struct Computer {
   // The link to the other computer; the Local one until a cable link is set.
   PeerLink* peer = &local_peer;
   ShellHooks hooks;
+  windows::WindowModel window_model;
+  windows::LocalWindowLink local_window_link;
+  ShellMainScreen main_screen;
+  windows::WindowContext windows;
+  // Screens and services installed at start-up (shell/subsystems.h).
+  std::shared_ptr<void> subsystems;
 
   bool right_window_local() const { return settings.live.right_window_local != 0; }
 };

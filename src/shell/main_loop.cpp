@@ -3,7 +3,11 @@
 #include <string>
 
 #include "link/port_driver_text.h"
+#include "commands/erase.h"
+#include "commands/window_commands.h"
+#include "shell/dos_shell.h"
 #include "shell/main_screen.h"
+#include "windows/window_draw.h"
 #include "shell/pending_operation.h"
 #include "ui/tables/handler_ids.h"
 
@@ -75,17 +79,18 @@ bool cancel_pending(Computer& c) {
 }
 
 bool proceed_pending(Computer& c) {
-  if (c.shell.cursor_moved) {
+  if (c.window_model.cursor_moved) {
     if (!c.peer->send_cursor()) {
       c.peer->reset_link();
       return true;
     }
   }
-  c.shell.cursor_moved = false;
+  c.window_model.cursor_moved = false;
   const uint8_t op = c.shell.pending_operation;
   const uint8_t kind = pending_kind(op);
-  if (kind == kPendingNone || !c.hooks.right_listing_valid()) return false;
-  if (kind <= 7 && pending_on_right(op) != c.hooks.right_window_current()) return false;
+  if (kind == kPendingNone || !c.window_model.listing.has_listing(windows::Half::kRight))
+    return false;
+  if (kind <= 7 && pending_on_right(op) != c.window_model.right_current) return false;
   if (kind == kPendingTagErase) {
     c.peer->take_control();
     c.console.clear_message_line();
@@ -102,7 +107,13 @@ bool proceed_pending(Computer& c) {
     c.peer->send_proceed(op);
     return false;
   }
-  return c.hooks.resume_pending ? c.hooks.resume_pending(op) : false;
+  if (kind == kPendingTagErase) {
+    commands::tag_erase(c.windows, !c.shell.batch_name.empty(), false);
+    return false;
+  }
+  if (kind <= 7) return c.hooks.resume_copy ? c.hooks.resume_copy(op) : false;
+  if (kind < kPendingNotResumable && c.hooks.resume_batch) return c.hooks.resume_batch(op);
+  return false;
 }
 
 }  // namespace
@@ -113,7 +124,9 @@ bool main_screen_takes_extended(uint8_t scan) {
 
 void bind_shell_handlers(Computer& c) {
   using ui::HandlerId;
+  commands::bind_window_commands(c.menus.handlers, c.windows);
   c.menus.handlers.bind(HandlerId::kMainQuit, computer_binding<&quit_command>(c));
+  c.menus.handlers.bind(HandlerId::kMainDos, computer_binding<&shell_command>(c));
   c.menus.handlers.bind(HandlerId::kMainCancelPending, computer_binding<&cancel_pending>(c));
   c.menus.handlers.bind(HandlerId::kMainProceedPending, computer_binding<&proceed_pending>(c));
 }
@@ -142,10 +155,11 @@ void main_loop_pass(Computer& c) {
     return;
   }
   if (!main_screen_takes_extended(key.scan)) return;
-  if (c.hooks.before_cursor_key) c.hooks.before_cursor_key();
-  c.shell.cursor_moved = true;
+  c.window_model.load_window_state();
+  c.window_model.cursor_moved = true;
   c.menus.menu_dispatch(ui::MenuId::kMainMenu, mk);
-  if (c.hooks.after_cursor_key) c.hooks.after_cursor_key();
+  windows::draw_scroll_bar(c.windows);
+  windows::toggle_bar(c.windows);
 }
 
 int main_loop(Computer& c) {

@@ -5,6 +5,8 @@
 
 #include "link/port_driver_text.h"
 #include "shell/pending_operation.h"
+#include "windows/window_draw.h"
+#include "windows/window_headers.h"
 
 namespace crv::shell {
 namespace {
@@ -38,8 +40,7 @@ bool pending_is_shown(const Computer& c) {
   if (c.shell.remote_batch_hold != 0 || !c.shell.batch_name.empty()) return false;
   if (kind < 1 || kind > 14) return false;
   // Kinds 1-7 belong to one window; they show only while it is current.
-  (void)op;
-  return true;
+  return kind > 7 || pending_on_right(op) == c.window_model.right_current;
 }
 
 }  // namespace
@@ -113,11 +114,14 @@ void show_numlock(Computer& c) {
 
 void redraw_main_screen(Computer& c) {
   draw_title_and_frame(c);
-  draw_status_line(c);
-  ui::Console& con = c.console;
-  const uint8_t attr = con.lolight_attribute();
-  con.screen().scroll(2, 0, 21, 38, 0, attr);
-  con.screen().scroll(2, 40, 21, 79, 0, attr);
+  windows::draw_window_headers(c.windows);  // ends with the status line
+  windows::draw_both_windows(c.windows);
+}
+
+void ShellMainScreen::draw_status_line() { shell::draw_status_line(c_); }
+void ShellMainScreen::draw_title_and_frame() { shell::draw_title_and_frame(c_); }
+void ShellMainScreen::write_report_line(std::string_view line) {
+  if (c_.hooks.write_report_line) c_.hooks.write_report_line(line);
 }
 
 }  // namespace crv::shell

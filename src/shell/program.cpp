@@ -1,11 +1,95 @@
 #include "shell/program.h"
 
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
 
+#include "platform/drive_map.h"
+#include "platform/emulated_cable.h"
+#include "platform/host_dos_fs.h"
+#include "platform/host_port_hub.h"
+#include "platform/host_process.h"
 #include "platform/program_file_host.h"
+#include "platform/system_clock.h"
+#include "platform/terminal_display.h"
+#include "platform/terminal_keyboard.h"
+#include "platform/text_screen.h"
+#include "shell/computer.h"
 #include "shell/host_setup.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
 
 namespace crv::shell {
+namespace {
+
+// The DOS drives: the mapped ones, the home's, and where to start.
+std::optional<platform::DriveMap> build_drive_map(const HostSetup& setup, std::string& error) {
+  platform::DriveMap map;
+  map.start_dir = platform::DriveMap::from_host().start_dir;
+  for (const DriveOption& d : setup.drives) {
+    if (auto e = map.set(d.letter, d.dir)) {
+      error = *e;
+      return std::nullopt;
+    }
+  }
+  return map;
+}
+
+std::optional<platform::PortConfig> build_port_config(const HostOptions& options,
+                                                      std::string& error) {
+  platform::PortConfig config;
+  for (size_t i = 0; i < options.com.size(); ++i) {
+    if (!options.com[i]) continue;
+    const std::string value = std::to_string(i + 1) + "=" + *options.com[i];
+    if (!platform::apply_port_option(config, false, value, error)) return std::nullopt;
+  }
+  for (size_t i = 0; i < options.lpt.size(); ++i) {
+    if (!options.lpt[i]) continue;
+    const std::string value = std::to_string(i + 1) + "=" + *options.lpt[i];
+    if (!platform::apply_port_option(config, true, value, error)) return std::nullopt;
+  }
+  return config;
+}
+
+int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
+                    platform::PortConfig ports_config) {
+  platform::HostDosFs fs(std::move(drives));
+  platform::TerminalDisplay display;
+  platform::TextScreen screen(display.has_colours() ? platform::kVideoModeColour
+                                                    : platform::kVideoModeMono);
+  platform::TerminalKeyboard keyboard(display.input_fd());
+  platform::SystemClock clock;
+
+  platform::HostProcessConfig pc;
+  pc.host_environment = platform::current_host_environment();
+  pc.host_to_dos = [&fs](std::string_view host) { return fs.dos_path_of(host); };
+  pc.dos_to_host = [&fs](std::string_view dos) { return fs.host_path_of(dos); };
+  pc.child_directory = [&fs]() -> std::optional<std::string> {
+    auto dir = fs.current_dir(0);
+    if (!dir) return std::nullopt;
+    return fs.host_path_of(std::string(1, static_cast<char>('A' + fs.current_drive())) + ":\\" +
+                           *dir);
+  };
+  pc.program_path = setup.home.program_dos_path;
+  pc.command_tail = setup.options.dos_tail;
+  pc.memory_limit_paragraphs = setup.options.memory_paragraphs();
+  platform::HostProcess process(std::move(pc), display);
+
+  // Cable ends meet through files, so that another Corvane process can join.
+  platform::CableHub cables(platform::CableHub::default_directory());
+  platform::HostPortHub ports(std::move(ports_config), cables);
+
+  auto computer = std::make_unique<Computer>(
+      platform::Host{screen, display, keyboard, clock, fs, process, ports});
+  bind_shell_handlers(*computer);
+  StartupInput in;
+  in.block = setup.program_file.block;
+  if (auto code = startup(*computer, in, nullptr)) return *code;
+  return main_loop(*computer);
+}
+
+}  // namespace
 
 int run_program(int argc, char** argv) {
   platform::PosixHostFiles files;
@@ -13,8 +97,20 @@ int run_program(int argc, char** argv) {
   std::fputs(setup.out_text.c_str(), stdout);
   std::fputs(setup.err_text.c_str(), stderr);
   if (setup.exit_code) return *setup.exit_code;
-  std::puts("Corvane (3.00a)");
-  return 0;
+
+  std::string error;
+  auto drives = build_drive_map(setup, error);
+  auto ports = drives ? build_port_config(setup.options, error) : std::nullopt;
+  if (!drives || !ports) {
+    std::fprintf(stderr, "crv: %s\n", error.c_str());
+    return kUsageExitCode;
+  }
+  try {
+    return run_on_terminal(setup, std::move(*drives), std::move(*ports));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "crv: %s\n", e.what());
+    return 70;
+  }
 }
 
 }  // namespace crv::shell

@@ -14,8 +14,6 @@ struct ShellState {
   uint8_t remote_batch_hold = 0;
   bool port_missing = false;
   bool numlock_shown = false;
-  bool cursor_moved = false;
-  bool listing_changed = false;
   uint8_t system_major_version = 5;
   uint8_t country_date_format = 0;
   uint8_t idle_poll_countdown = 2;

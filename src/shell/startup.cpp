@@ -4,9 +4,12 @@
 #include <string>
 
 #include "shell/command_tail.h"
+#include "shell/critical_error.h"
 #include "shell/main_screen.h"
 #include "shell/memory_check.h"
 #include "shell/settings_state.h"
+#include "shell/subsystems.h"
+#include "windows/read_listing.h"
 
 namespace crv::shell {
 namespace {
@@ -71,6 +74,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   // 1. Where we started, restored at Quit.
   c.shell.startup_directory = current_directory_text(fs);
   c.console.hide_cursor();
+  install_subsystems(c);
 
   // 2. Prepare.
   const bool image_ok =
@@ -82,6 +86,8 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   const platform::CountryInfo country = process.country();
   c.shell.country_date_format = static_cast<uint8_t>(country.date_order);
   c.console.country_date_format = c.shell.country_date_format;
+  c.windows.country = country;
+  c.windows.dos_major = c.shell.system_major_version;
   apply_startup_adjustments(c.settings, c.host.screen.video_mode() == platform::kVideoModeMono,
                             country, c.shell.system_major_version, tail.right_window_local);
   if (tail.seven_wire_off) c.port.seven_wire_enabled = false;
@@ -114,7 +120,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   c.settings.working = c.settings.live;
 
   // 9. Disk errors get their box from here on; the link's timing unit.
-  if (c.hooks.install_critical_handler) c.hooks.install_critical_handler();
+  install_critical_error_handler(c);
   c.port.calibrate_timing();
 
   // 10. A clean screen.
@@ -131,8 +137,8 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   }
 
   // 12.-14. The listings and the report file.
-  if (c.hooks.read_startup_listings) c.hooks.read_startup_listings();
   if (s.generate_report && c.hooks.open_report) c.hooks.open_report();
+  windows::read_startup_listings(c.windows);
 
   // 15.
   redraw_main_screen(c);

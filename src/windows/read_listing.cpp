@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "windows/sort_listing.h"
+#include "windows/window_ops.h"
 
 namespace crv::windows {
 namespace {
@@ -58,6 +59,15 @@ void read_listing(WindowContext& ctx) {
   m.listing_changed = true;
 }
 
+void read_startup_listings(WindowContext& ctx) {
+  WindowModel& m = ctx.model;
+  m.right_current = false;
+  read_current_directory(ctx.fs, m.left_header);
+  read_listing(ctx);
+  if (!ctx.remote_mode()) init_local_right_window(m);
+  m.load_window_state();
+}
+
 void read_both_listings(WindowContext& ctx) {
   WindowModel& m = ctx.model;
   const bool was_right = m.right_current;
@@ -71,6 +81,23 @@ void read_both_listings(WindowContext& ctx) {
   }
   m.right_current = was_right;
   m.load_window_state();
+}
+
+void apply_listing_options(WindowContext& ctx, const shell::SettingsRecord& before) {
+  const shell::SettingsRecord& now = ctx.settings;
+  WindowModel& m = ctx.model;
+  const bool to_none = now.sort_by == shell::kSortNone && before.sort_by != shell::kSortNone;
+  if (now.show_hidden != before.show_hidden || to_none) {
+    reset_both_cursors(m);
+    read_both_listings(ctx);
+    return;
+  }
+  if (now.sort_by == before.sort_by && now.sort_descending == before.sort_descending) return;
+  for (const Half h : {Half::kLeft, Half::kRight}) {
+    if (m.listing.empty(h)) continue;
+    m.sort_right_half = h == Half::kRight;
+    sort_listing(m, now);
+  }
 }
 
 void sort_listing(WindowModel& m, const shell::SettingsRecord& s) {

@@ -20,6 +20,9 @@ inline uint8_t listing_mask(const shell::SettingsRecord& s) {
 // The search pattern of a directory: "C:\\*.*" for a root, "C:\\DOS\\*.*".
 std::string search_pattern(std::string_view path);
 
+// Start-up: the left header from the current drive and directory, the left
+// listing, and in Local mode the right window as a copy of the left one.
+void read_startup_listings(WindowContext& ctx);
 // Reads the current window's directory into its half (the right window only
 // in Local mode); keeps the cursor, sets last_index, sorts, marks the listing
 // changed.
@@ -27,6 +30,11 @@ void read_listing(WindowContext& ctx);
 // The left drive's free space and the left listing; in Local mode the same
 // for the right window. The current window stays as it was.
 void read_both_listings(WindowContext& ctx);
+// After the Options screen changed settings: with show_hidden changed, or the
+// sort becoming "None", both cursors go to the top and both listings are
+// read again; with only the sort key or order changed, both halves are
+// sorted again in place (the right one too in Remote mode).
+void apply_listing_options(WindowContext& ctx, const shell::SettingsRecord& before);
 // Sorts the left half, or the right one when sort_right_half is set (cleared).
 void sort_listing(WindowModel& model, const shell::SettingsRecord& s);
 

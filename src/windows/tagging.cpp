@@ -32,7 +32,8 @@ void restore_command_lines(WindowContext& ctx) {
 }
 
 bool is_tab(platform::BiosKey k) { return k.ch == kTabChar; }
-bool is_shift_tab(platform::BiosKey k) { return k.ch == 0 && k.scan == kShiftTabScan; }
+// The editor returns Shift-Tab as its scan code in both halves.
+bool is_shift_tab(platform::BiosKey k) { return k.ch != kTabChar && k.scan == kShiftTabScan; }
 
 }  // namespace
 

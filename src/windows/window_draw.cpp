@@ -60,6 +60,16 @@ void draw_window(WindowContext& ctx, Half h) {
     ctx.link.draw_link_message(ctx.normal_attr());
 }
 
+void draw_both_windows(WindowContext& ctx) {
+  clear_window_area(ctx, Half::kLeft);
+  clear_window_area(ctx, Half::kRight);
+  draw_window(ctx, Half::kLeft);
+  draw_window(ctx, Half::kRight);
+  ctx.model.load_window_state();
+  draw_scroll_bar(ctx);
+  toggle_bar(ctx);
+}
+
 void draw_tag_columns(WindowContext& ctx, Half h) {
   const bool was = ctx.model.tag_column_only;
   ctx.model.tag_column_only = true;

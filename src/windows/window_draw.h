@@ -17,6 +17,9 @@ void draw_window(WindowContext& ctx, Half h);
 inline void draw_left_window(WindowContext& ctx) { draw_window(ctx, Half::kLeft); }
 inline void draw_right_window(WindowContext& ctx) { draw_window(ctx, Half::kRight); }
 inline void draw_current_window(WindowContext& ctx) { draw_window(ctx, ctx.model.current_half()); }
+// Both window areas cleared and drawn, left then right, then the scroll bar
+// and the bar of the current window (the main screen's full redraw).
+void draw_both_windows(WindowContext& ctx);
 // Draws a window with only its tag columns.
 void draw_tag_columns(WindowContext& ctx, Half h);
 // The line of the entry under the working state's cursor, at the text cursor.

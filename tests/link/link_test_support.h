@@ -75,8 +75,11 @@ class FakeSerial final : public platform::SerialDevice {
     speeds.push_back(baud);
     return true;
   }
-  bool data_ready() override { return !rx.empty(); }
-  bool transmitter_empty() override { return tx_empty; }
+  bool data_ready() override {
+    clock_.advance_us(io_cost_us);
+    return !rx.empty();
+  }
+  bool transmitter_empty() override { return transmitter_ready ? transmitter_ready() : tx_empty; }
   std::optional<uint8_t> read_byte() override {
     if (rx.empty()) return std::nullopt;
     uint8_t b = rx.front();
@@ -88,9 +91,16 @@ class FakeSerial final : public platform::SerialDevice {
     tx_times_us.push_back(clock_.monotonic_us());
     if (on_write) on_write(byte);
   }
-  void write_modem_control(uint8_t value) override { mcr_writes.push_back(value); }
-  uint8_t read_modem_status() override { return msr; }
+  void write_modem_control(uint8_t value) override {
+    mcr_writes.push_back(value);
+    if (on_modem_control) on_modem_control(value);
+  }
+  uint8_t read_modem_status() override {
+    clock_.advance_us(io_cost_us);
+    return msr;
+  }
   bool wait_event(uint8_t msr_seen, uint32_t timeout_us) override {
+    if (on_wait) on_wait();
     if (!rx.empty() || msr != msr_seen) return true;
     clock_.advance_us(timeout_us);
     return false;
@@ -104,6 +114,10 @@ class FakeSerial final : public platform::SerialDevice {
   bool tx_empty = true;
   uint8_t msr = 0;
   std::function<void(uint8_t)> on_write;  // the peer's reaction to a byte
+  std::function<void(uint8_t)> on_modem_control;
+  std::function<bool()> transmitter_ready;  // overrides tx_empty when set
+  std::function<void()> on_wait;            // the peer acts while the driver waits
+  uint32_t io_cost_us = 0;                  // virtual time each register read takes
 
  private:
   TestClock& clock_;

@@ -21,13 +21,13 @@ TEST(PortAddress, HexDigitsWithOtherCharactersSkipped) {
   for (const Case& c : cases) EXPECT_EQ(parse_port_address(c.text), c.base) << c.text;
 }
 
-struct SelectFixture : ::testing::Test {
+struct PortSelect : ::testing::Test {
   TestClock clock;
   FakeHub hub{clock};
   PortDriver driver{clock};
 };
 
-TEST_F(SelectFixture, ComWithNoBiosEntryTriesTheStandardAddress) {
+TEST_F(PortSelect, ComWithNoBiosEntryTriesTheStandardAddress) {
   hub.uarts[0x3F8] = true;
   EXPECT_TRUE(driver.select_port(hub, 0, "03F8"));
   EXPECT_EQ(driver.port_base, 0x3F8);
@@ -35,7 +35,7 @@ TEST_F(SelectFixture, ComWithNoBiosEntryTriesTheStandardAddress) {
   EXPECT_EQ(hub.serial_attempts, std::vector<uint16_t>{0x3F8});
 }
 
-TEST_F(SelectFixture, ComWhoseBiosAddressHasNoUartFallsBackToStandard) {
+TEST_F(PortSelect, ComWhoseBiosAddressHasNoUartFallsBackToStandard) {
   hub.com[1] = 0x2A0;
   hub.uarts[0x2F8] = true;
   EXPECT_TRUE(driver.select_port(hub, 1, "03F8"));
@@ -43,7 +43,7 @@ TEST_F(SelectFixture, ComWhoseBiosAddressHasNoUartFallsBackToStandard) {
   EXPECT_EQ(hub.serial_attempts, (std::vector<uint16_t>{0x2A0, 0x2F8}));
 }
 
-TEST_F(SelectFixture, ComAtBiosAddressIsUsedFirst) {
+TEST_F(PortSelect, ComAtBiosAddressIsUsedFirst) {
   hub.com[2] = 0x3E0;
   hub.uarts[0x3E0] = true;
   hub.uarts[0x3E8] = true;
@@ -51,14 +51,14 @@ TEST_F(SelectFixture, ComAtBiosAddressIsUsedFirst) {
   EXPECT_EQ(driver.port_base, 0x3E0);
 }
 
-TEST_F(SelectFixture, ComWithNoUartAnywhereIsNotFound) {
+TEST_F(PortSelect, ComWithNoUartAnywhereIsNotFound) {
   hub.com[3] = 0x2E8;
   EXPECT_FALSE(driver.select_port(hub, 3, "03F8"));
   EXPECT_EQ(driver.port_base, 0);
   EXPECT_FALSE(driver.is_serial());
 }
 
-TEST_F(SelectFixture, UserAddressPort) {
+TEST_F(PortSelect, UserAddressPort) {
   hub.uarts[0x2E8] = true;
   EXPECT_TRUE(driver.select_port(hub, 4, "02E8"));
   EXPECT_EQ(driver.port_base, 0x2E8);
@@ -67,7 +67,7 @@ TEST_F(SelectFixture, UserAddressPort) {
   EXPECT_EQ(driver.port_base, 0);
 }
 
-TEST_F(SelectFixture, LptFromBiosTableWithControlInactive) {
+TEST_F(PortSelect, LptFromBiosTableWithControlInactive) {
   hub.lpt[0] = 0x378;
   EXPECT_TRUE(driver.select_port(hub, 8, "03F8"));
   EXPECT_EQ(driver.port_base, 0x378);
@@ -75,7 +75,7 @@ TEST_F(SelectFixture, LptFromBiosTableWithControlInactive) {
   EXPECT_EQ(hub.last_parallel->control_writes, std::vector<uint8_t>{0x04});
 }
 
-TEST_F(SelectFixture, LptMissingFromBiosTableIsNotFoundAndNamed) {
+TEST_F(PortSelect, LptMissingFromBiosTableIsNotFoundAndNamed) {
   hub.lpt[0] = 0x378;
   EXPECT_FALSE(driver.select_port(hub, 9, "03F8"));
   EXPECT_EQ(driver.port_base, 0);
@@ -83,7 +83,7 @@ TEST_F(SelectFixture, LptMissingFromBiosTableIsNotFoundAndNamed) {
   EXPECT_EQ(port_name(9, "03F8"), "LPT2");
 }
 
-TEST_F(SelectFixture, NoPortMeansNoDeviceAndSilentReceives) {
+TEST_F(PortSelect, NoPortMeansNoDeviceAndSilentReceives) {
   hub.uarts[0x3F8] = true;
   ASSERT_TRUE(driver.select_port(hub, 0, "03F8"));
   EXPECT_FALSE(driver.select_port(hub, 12, "03F8"));  // the old device is closed
@@ -116,7 +116,7 @@ TEST(ChunkSize, FromTheBaudTableAndForParallel) {
   EXPECT_EQ(driver.chunk_size, 632);
 }
 
-struct SerialFixture : ::testing::Test {
+struct SerialDriver : ::testing::Test {
   void SetUp() override {
     hub.uarts[0x3F8] = true;
     ASSERT_TRUE(driver.select_port(hub, 0, "03F8"));
@@ -129,13 +129,13 @@ struct SerialFixture : ::testing::Test {
   testing::FakeSerial* dev = nullptr;
 };
 
-TEST_F(SerialFixture, ProgramUartSetsTheTableSpeed) {
+TEST_F(SerialDriver, ProgramUartSetsTheTableSpeed) {
   for (uint8_t i = 0; i < 8; ++i) driver.program_uart(i);
   EXPECT_EQ(dev->speeds,
             (std::vector<uint32_t>{1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200}));
 }
 
-TEST_F(SerialFixture, SendWaitsLongerForTheTransmitterAtSlowSpeeds) {
+TEST_F(SerialDriver, SendWaitsLongerForTheTransmitterAtSlowSpeeds) {
   dev->tx_empty = false;
   struct Case {
     uint8_t baud_index;
@@ -154,7 +154,7 @@ TEST_F(SerialFixture, SendWaitsLongerForTheTransmitterAtSlowSpeeds) {
   EXPECT_EQ(dev->tx, (std::vector<uint8_t>{0x5A, 0x5A, 0x5A, 0x5A}));  // written anyway
 }
 
-TEST_F(SerialFixture, ReceiveWaitsSixteenUnits) {
+TEST_F(SerialDriver, ReceiveWaitsSixteenUnits) {
   const uint64_t before = clock.monotonic_us();
   EXPECT_FALSE(driver.receive_byte().has_value());
   EXPECT_EQ(clock.monotonic_us() - before, units_to_us(1000, 16));
@@ -162,14 +162,14 @@ TEST_F(SerialFixture, ReceiveWaitsSixteenUnits) {
   EXPECT_EQ(driver.receive_byte(), 0x77);
 }
 
-TEST_F(SerialFixture, FlushDiscardsWaitingBytes) {
+TEST_F(SerialDriver, FlushDiscardsWaitingBytes) {
   dev->rx = {1, 2, 3};
   driver.flush_input();
   EXPECT_TRUE(dev->rx.empty());
   EXPECT_FALSE(driver.receive_byte().has_value());
 }
 
-TEST_F(SerialFixture, SevenWireResetAndDisable) {
+TEST_F(SerialDriver, SevenWireResetAndDisable) {
   driver.rts_toggle = 1;
   driver.seven_wire_used = true;
   driver.reset_seven_wire();
@@ -180,7 +180,7 @@ TEST_F(SerialFixture, SevenWireResetAndDisable) {
   EXPECT_FALSE(driver.seven_wire_used);
 }
 
-struct ParallelFixture : ::testing::Test {
+struct ParallelDriver : ::testing::Test {
   void SetUp() override {
     hub.lpt[0] = 0x378;
     ASSERT_TRUE(driver.select_port(hub, 8, "03F8"));
@@ -206,7 +206,7 @@ struct ParallelFixture : ::testing::Test {
   uint8_t high_ = 0;
 };
 
-TEST_F(ParallelFixture, SendByteNibblesEndIdle) {
+TEST_F(ParallelDriver, SendByteNibblesEndIdle) {
   std::vector<uint8_t> got;
   act_as_receiver(got);
   driver.send_byte(0xA7);
@@ -214,20 +214,20 @@ TEST_F(ParallelFixture, SendByteNibblesEndIdle) {
   EXPECT_EQ(dev->data_writes, (std::vector<uint8_t>{0x0A, 0xB7, 0x10}));
 }
 
-TEST_F(ParallelFixture, SendWhileOtherSideHoldsItsStrobeSendsNothing) {
+TEST_F(ParallelDriver, SendWhileOtherSideHoldsItsStrobeSendsNothing) {
   dev->status = 0x80;
   driver.send_byte(0xA7);
   EXPECT_EQ(dev->data_writes, std::vector<uint8_t>{0x10});
 }
 
-TEST_F(ParallelFixture, UnacknowledgedSendIsAbandonedIdleWithinEightUnits) {
+TEST_F(ParallelDriver, UnacknowledgedSendIsAbandonedIdleWithinEightUnits) {
   const uint64_t before = clock.monotonic_us();
   driver.send_byte(0x3C);
   EXPECT_EQ(dev->data_writes, (std::vector<uint8_t>{0x03, 0x10}));
   EXPECT_EQ(clock.monotonic_us() - before, units_to_us(1000, 8));
 }
 
-TEST_F(ParallelFixture, ReceiveByteTakesBothNibbles) {
+TEST_F(ParallelDriver, ReceiveByteTakesBothNibbles) {
   // The sender presents 0x5 (D4 = 0): status bits 3-6 = 0101, bit 7 set.
   dev->status = static_cast<uint8_t>(0x80 | (0x5 << 3));
   dev->on_write = [this](uint8_t v) {
@@ -237,7 +237,7 @@ TEST_F(ParallelFixture, ReceiveByteTakesBothNibbles) {
   EXPECT_EQ(dev->data_writes, (std::vector<uint8_t>{0x00, 0x10}));
 }
 
-TEST_F(ParallelFixture, ReceiveTimeouts) {
+TEST_F(ParallelDriver, ReceiveTimeouts) {
   // No high nibble: nothing written.
   EXPECT_FALSE(driver.receive_byte().has_value());
   EXPECT_TRUE(dev->data_writes.empty());
@@ -252,9 +252,9 @@ TEST(Calibration, CountsIterationsInOneTick) {
   PortDriver driver(clock);
   driver.timing_unit = 0;
   driver.calibrate_timing();
-  // One tick is 54.9 ms; an iteration 50 us; the clock is read each 1 ms.
-  EXPECT_GE(driver.timing_unit, 1060);
-  EXPECT_LE(driver.timing_unit, 1120);
+  // One tick is 54.9 ms; an iteration 25 us; the clock is read each 1 ms.
+  EXPECT_GE(driver.timing_unit, 2120);
+  EXPECT_LE(driver.timing_unit, 2240);
 }
 
 TEST(Calibration, AClockThatNeverTicksLeavesTheNominalUnit) {

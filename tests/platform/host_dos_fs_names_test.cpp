@@ -233,6 +233,23 @@ TEST_F(HostDosFsTest, DrivesKeepTheirOwnCurrentDirectories) {
   EXPECT_EQ(fs->last_error(), DosError::kInvalidDrive);
 }
 
+TEST_F(HostDosFsTest, TheDeepestDriveHoldsAHostPath) {
+  tree.make_dir("home/.corvane");
+  DriveMap map = tree.drives();
+  ASSERT_FALSE(map.set('Z', tree.path("home/.corvane")));
+  EXPECT_EQ(map.drive_of(tree.path("home/.corvane/CRV.EXE")), 25);
+  EXPECT_EQ(map.drive_of(tree.path("home/.corvanex")), 2);
+  EXPECT_EQ(map.drive_of(tree.root()), 2);
+  EXPECT_FALSE(map.drive_of("/"));
+  EXPECT_TRUE(host_path_under("/a/b/c", "/a/b"));
+  EXPECT_FALSE(host_path_under("/a/bc", "/a/b"));
+  EXPECT_TRUE(host_path_under("/anything", "/"));
+  fs = std::make_unique<HostDosFs>(map);
+  tree.write("home/.corvane/crv.exe", "MZ");
+  EXPECT_EQ(fs->dos_path_of(tree.path("home/.corvane/crv.exe")), "Z:\\CRV.EXE");
+  EXPECT_EQ(fs->dos_path_of(tree.path("home")), "C:\\HOME");
+}
+
 TEST_F(HostDosFsTest, StartsInTheHostDirectoryWhenItLiesOnADrive) {
   tree.make_dir("projects/Long Project Name");
   DriveMap map = tree.drives();

@@ -92,6 +92,27 @@ void BM_SearchEachName(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchEachName)->Arg(1424);
 
+// The same right after the directory changed (back from the DOS shell): its
+// listing is read again each time, as the change may be too recent to show
+// in the modification time.
+void BM_SearchEachNameRecentlyChanged(benchmark::State& state) {
+  BenchTree tree;
+  tree.fill(static_cast<int>(state.range(0)));
+  HostDosFs fs(tree.drives());
+  std::vector<std::string> names;
+  FindBlock dta;
+  for (bool ok = fs.find_first("*.*", 0x17, dta); ok; ok = fs.find_next(dta))
+    names.push_back(dta.name());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::last_write_time(tree.root(), std::filesystem::file_time_type::clock::now());
+    state.ResumeTiming();
+    for (const auto& n : names) benchmark::DoNotOptimize(fs.find_first(n, 0x17, dta));
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(names.size()));
+}
+BENCHMARK(BM_SearchEachNameRecentlyChanged)->Arg(1424)->Unit(benchmark::kMillisecond);
+
 // The target side of a copy: create, write and close files one by one into
 // a directory that keeps changing.
 void BM_CreateFiles(benchmark::State& state) {

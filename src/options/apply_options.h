@@ -1,0 +1,13 @@
+#pragma once
+// Puts the working copy into effect: the link, the port, the right window,
+// the report file and the listings, in that order. Run when the Options
+// screen is left with Quit, and by the batch runner when it chains batches.
+
+#include "options/options_host.h"
+#include "shell/settings_state.h"
+
+namespace crv::options {
+
+void apply_options(shell::SettingsState& state, OptionsHost& host);
+
+}  // namespace crv::options

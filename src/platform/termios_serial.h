@@ -1,0 +1,58 @@
+#pragma once
+// A serial line on a host tty (/dev/ttyS*, /dev/ttyUSB*, a pseudo-terminal),
+// as the UART the port drivers expect: raw 8N1, no flow control. Line status
+// comes from the driver's input count and output queue, the modem lines from
+// the modem-line ioctls. A tty without modem lines (a pseudo-terminal) acts as
+// a three-wire cable: its modem status reads 0 and modem-control writes are
+// ignored.
+
+#include <termios.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/ports.h"
+
+namespace crv::platform {
+
+// The speeds a TermiosSerial can be set to: those of the link's baud table.
+bool termios_speed_supported(uint32_t baud);
+
+class TermiosSerial final : public SerialDevice {
+ public:
+  // Opens `path` as a serial line at 9600 baud. Fails, saying why, when it
+  // cannot be opened or is no tty.
+  static std::unique_ptr<TermiosSerial> open(const std::string& path, std::string& error);
+  ~TermiosSerial() override;
+  TermiosSerial(const TermiosSerial&) = delete;
+  TermiosSerial& operator=(const TermiosSerial&) = delete;
+
+  bool set_speed(uint32_t baud) override;
+  bool data_ready() override;
+  bool transmitter_empty() override;
+  std::optional<uint8_t> read_byte() override;
+  void write_byte(uint8_t byte) override;
+  void write_modem_control(uint8_t mcr) override;
+  uint8_t read_modem_status() override;
+  bool wait_event(uint8_t msr_seen, uint32_t timeout_us) override;
+
+  bool has_modem_lines() const { return modem_lines_; }
+  // For a caller that polls the line together with other descriptors.
+  int fd() const { return fd_; }
+
+ private:
+  TermiosSerial(int fd, const termios& saved, bool modem_lines, int kept_lines);
+  bool fill_read_ahead();
+
+  int fd_;
+  termios saved_;  // restored on close
+  bool modem_lines_;
+  int kept_lines_;  // modem-control bits other than DTR and RTS, left as found
+  int written_lines_ = -1;
+  uint8_t read_ahead_[64] = {};
+  size_t read_at_ = 0;
+  size_t read_count_ = 0;
+};
+
+}  // namespace crv::platform

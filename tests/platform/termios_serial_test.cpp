@@ -1,0 +1,181 @@
+#include "platform/termios_serial.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cable_test_support.h"
+
+namespace crv::platform {
+namespace {
+
+using testing::read_bytes;
+using testing::read_within;
+
+// A pseudo-terminal pair: the test plays the other computer on the master.
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0)
+      throw std::runtime_error("no pseudo-terminal");
+    slave_path_ = ptsname(master_);
+  }
+  ~Pty() { close(master_); }
+  const std::string& slave_path() const { return slave_path_; }
+
+  void send(const std::vector<uint8_t>& bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // Reads `count` bytes, waiting at most `timeout_ms` in all.
+  std::vector<uint8_t> receive(size_t count, int timeout_ms) {
+    std::vector<uint8_t> got;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (got.size() < count) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      uint8_t buf[256];
+      ssize_t n = read(master_, buf, std::min(sizeof(buf), count - got.size()));
+      if (n <= 0) break;
+      got.insert(got.end(), buf, buf + n);
+    }
+    return got;
+  }
+  void close_master() {
+    close(master_);
+    master_ = -1;
+  }
+
+ private:
+  int master_ = -1;
+  std::string slave_path_;
+};
+
+std::unique_ptr<TermiosSerial> open_or_fail(const std::string& path) {
+  std::string error;
+  auto serial = TermiosSerial::open(path, error);
+  EXPECT_NE(serial, nullptr) << error;
+  return serial;
+}
+
+termios settings_of(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  termios t{};
+  EXPECT_EQ(tcgetattr(fd, &t), 0);
+  close(fd);
+  return t;
+}
+
+TEST(TermiosSerial, OpensRaw8N1WithoutFlowControlAtTheGivenSpeed) {
+  Pty pty;
+  auto serial = open_or_fail(pty.slave_path());
+  ASSERT_NE(serial, nullptr);
+  termios t = settings_of(pty.slave_path());
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK), 0u);
+  EXPECT_EQ(t.c_oflag & OPOST, 0u);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), 0u);
+  EXPECT_EQ(t.c_cflag & (CLOCAL | CREAD), static_cast<tcflag_t>(CLOCAL | CREAD));
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+
+  struct Case {
+    uint32_t baud;
+    speed_t code;
+  };
+  for (Case c : {Case{1200, B1200}, Case{2400, B2400}, Case{4800, B4800}, Case{19200, B19200},
+                 Case{38400, B38400}, Case{57600, B57600}, Case{115200, B115200}}) {
+    EXPECT_TRUE(serial->set_speed(c.baud)) << c.baud;
+    termios now = settings_of(pty.slave_path());
+    EXPECT_EQ(cfgetospeed(&now), c.code) << c.baud;
+    EXPECT_EQ(cfgetispeed(&now), c.code) << c.baud;
+  }
+  EXPECT_FALSE(serial->set_speed(300));
+  EXPECT_FALSE(serial->set_speed(14400));
+}
+
+TEST(TermiosSerial, EveryByteValueRoundTripsUnchanged) {
+  Pty pty;
+  auto serial = open_or_fail(pty.slave_path());
+  ASSERT_NE(serial, nullptr);
+  std::vector<uint8_t> all;
+  for (int i = 0; i < 256; ++i) all.push_back(static_cast<uint8_t>(i));
+  // In: CR, LF, XON/XOFF, Ctrl-C, DEL and the rest arrive as sent.
+  pty.send(all);
+  EXPECT_EQ(read_bytes(*serial, all.size(), 1000), all);
+  EXPECT_FALSE(serial->data_ready());
+  EXPECT_EQ(serial->read_byte(), std::nullopt);
+  // Out: no translation either.
+  for (uint8_t byte : all) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!serial->transmitter_empty() && std::chrono::steady_clock::now() < deadline) {
+    }
+    serial->write_byte(byte);
+  }
+  EXPECT_EQ(pty.receive(all.size(), 2000), all);
+}
+
+TEST(TermiosSerial, APseudoTerminalIsAThreeWireCable) {
+  Pty pty;
+  auto serial = open_or_fail(pty.slave_path());
+  ASSERT_NE(serial, nullptr);
+  EXPECT_FALSE(serial->has_modem_lines());
+  serial->write_modem_control(kMcrDtr | kMcrRts);  // ignored
+  EXPECT_EQ(serial->read_modem_status(), 0);
+  EXPECT_TRUE(serial->transmitter_empty());
+  // A caller that believes a line is up sees the difference at once.
+  EXPECT_TRUE(serial->wait_event(kMsrCts, 1'000'000));
+}
+
+TEST(TermiosSerial, WaitEventBlocksUntilAByteOrTheTimeout) {
+  Pty pty;
+  auto serial = open_or_fail(pty.slave_path());
+  ASSERT_NE(serial, nullptr);
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(serial->wait_event(0, 30'000));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+
+  std::thread sender([&] { pty.send({0x42}); });
+  EXPECT_TRUE(serial->wait_event(0, 5'000'000));
+  sender.join();
+  EXPECT_EQ(read_within(*serial, 1000), std::optional<uint8_t>(0x42));
+}
+
+TEST(TermiosSerial, AHungUpLineTimesOutWithoutSpinning) {
+  Pty pty;
+  auto serial = open_or_fail(pty.slave_path());
+  ASSERT_NE(serial, nullptr);
+  pty.close_master();
+  timespec before{}, after{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+  EXPECT_FALSE(serial->wait_event(0, 100'000));
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+  double cpu_ms = static_cast<double>(after.tv_sec - before.tv_sec) * 1e3 +
+                  static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e6;
+  EXPECT_LT(cpu_ms, 30.0);
+  EXPECT_FALSE(serial->data_ready());
+  serial->write_byte(1);  // goes nowhere, and does not hang
+}
+
+TEST(TermiosSerial, OpenFailuresSayWhy) {
+  std::string error;
+  EXPECT_EQ(TermiosSerial::open("/nonexistent/ttyS9", error), nullptr);
+  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  error.clear();
+  EXPECT_EQ(TermiosSerial::open("/dev/null", error), nullptr);
+  EXPECT_NE(error.find("not a serial line"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace crv::platform
