@@ -1,5 +1,5 @@
 #pragma once
-// Two computers in Remote mode joined by an in-memory serial cable, each on
+// Two computers in Remote mode joined by the emulated serial cable, each on
 // its own temporary drive C:. Computer a's left window is C:\SRC, b's is
 // C:\DST; each right window holds the other's listing.
 
@@ -9,13 +9,13 @@
 #include <memory>
 #include <thread>
 
+#include "cable_pair.h"
 #include "commands/copy_fixture.h"
 #include "link/block_protocol.h"
 #include "link/file_transfer.h"
 #include "link/file_transfer_link_ui.h"
 #include "link/port_driver.h"
 #include "link_test_support.h"
-#include "loop_cable.h"
 
 namespace crv::link::testing {
 
@@ -48,10 +48,12 @@ struct LinkedComputer : commands::testing::CopyRig {
 };
 
 struct LinkedPair {
-  LoopSerialLine line{LoopSerialLine::Options{}};
-  LoopParallelCable cable;
-  LoopHub hub_a{&line, &cable, 0};
-  LoopHub hub_b{&line, &cable, 1};
+  platform::CableHub cables;
+  ByteFault fault_a;  // on the bytes a sends; set before the copy starts
+  platform::HostPortHub host_a{one_port_config(false, "cable:copy:A,unpaced"), cables};
+  platform::HostPortHub host_b{one_port_config(false, "cable:copy:B,unpaced"), cables};
+  DecoratingHub hub_a{host_a, &fault_a, false};
+  DecoratingHub hub_b{host_b, nullptr, false};
   LinkedComputer a{"C:\\SRC", "C:\\DST"};
   LinkedComputer b{"C:\\DST", "C:\\SRC"};
 
@@ -82,13 +84,6 @@ inline bool serve_one_copy(LinkedComputer& c, int max_ms = 20000) {
     }
   }
   return false;
-}
-
-template <class Self, class Other>
-void run_both(Self&& self, Other&& other) {
-  std::thread t(std::forward<Other>(other));
-  self();
-  t.join();
 }
 
 }  // namespace crv::link::testing

@@ -129,10 +129,10 @@ TEST_F(RemoteCopy, BrokenCableInTheMiddleLeavesNoTargetClaimingSuccess) {
   exchange_listings();
   a.tag(Half::kLeft, "BIG.DAT");
   std::atomic<int> sent{0};
-  line.set_fault(0, [&](uint8_t byte) -> std::optional<uint8_t> {
+  fault_a = [&](uint8_t byte) -> std::optional<uint8_t> {
     if (++sent > 40000) return std::nullopt;  // the cable is cut
     return byte;
-  });
+  };
   bool served = false;
   run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
   ASSERT_TRUE(served);
