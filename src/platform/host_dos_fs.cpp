@@ -760,8 +760,10 @@ bool HostDosFs::close(FileHandle h) {
   if (f->temp) {
     // A temporary file that is not committed never becomes an entry.
     ::close(f->fd);
+    const bool listed = cache_.begin_own_change(f->temp_dir);
     int err = fault(HostOp::kUnlink, f->path);
     if (!err) err = unlink_in(f->temp_dir, f->temp_name, 0);
+    cache_.end_own_change(f->temp_dir, listed, "");
     files_[h - kFirstHandle].reset();
     return err == 0 || fail(err, DosError::kAccessDenied);
   }
@@ -1041,18 +1043,10 @@ std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
     fail_dos(DosError::kAccessDenied);
     return std::nullopt;
   }
+  // Only the directory must exist now; what the entry is, is checked when
+  // the file is put in place (a busy directory is not read twice per file).
   auto parent = walk(path->drive, path->parts, path->parts.size() - 1);
   if (!parent) return std::nullopt;
-  const HostListing* names = listing(path->drive, *parent);
-  if (!names) return std::nullopt;
-  if (names->find_dos(path->parts.back())) {
-    auto loc = locate_in(path->drive, *parent, path->parts.back(), DosError::kAccessDenied);
-    if (!loc) return std::nullopt;
-    if (loc->directory) {
-      fail_dos(DosError::kAccessDenied);
-      return std::nullopt;
-    }
-  }
   auto slot = std::find(files_.begin(), files_.end(), nullptr);
   if (slot == files_.end()) {
     fail_dos(DosError::kTooManyOpenFiles);
@@ -1060,6 +1054,7 @@ std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
   }
   int fd = -1;
   std::string name;
+  const bool listed = cache_.begin_own_change(*parent);
   int err = attempt(path->drive, true, [&] {
     for (int tries = 0; tries < 16; ++tries) {
       char unique[64];
@@ -1075,6 +1070,7 @@ std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
     }
     return EEXIST;
   });
+  cache_.end_own_change(*parent, listed && !err, "");  // no listing shows it
   if (err) {
     fail(err, DosError::kPathNotFound);
     return std::nullopt;
@@ -1139,14 +1135,15 @@ bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
     });
     if (err) return give_up(err);
   }
+  const bool listed = cache_.begin_own_change(f->temp_dir);
   int err = attempt(f->drive, true, [&] {
     if (int e = fault(HostOp::kRename, f->path)) return e;
     HostFd d = open_dir(f->temp_dir);
     if (d.get() < 0) return errno;
     return renameat(d.get(), f->temp_name.c_str(), d.get(), final_name.c_str()) == 0 ? 0 : errno;
   });
+  cache_.end_own_change(f->temp_dir, listed && !err, err ? std::string() : final_name);
   if (err) return give_up(err);
-  cache_.forget(f->temp_dir);
   ::close(f->fd);
   files_[h - kFirstHandle].reset();
   return true;
