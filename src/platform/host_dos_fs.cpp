@@ -1034,6 +1034,55 @@ DiskFree dos_disk_free(uint64_t total_bytes, uint64_t free_bytes) {
   return out;
 }
 
+// ---------------------------------------------------------------- copying
+
+std::optional<size_t> HostDosFs::copy_to(FileHandle from, FileHandle to, size_t count) {
+  OpenFile* src = file(from);
+  OpenFile* dst = src ? file(to) : nullptr;
+  if (!src || !dst) return std::nullopt;
+  if (src->mode == OpenMode::kWrite || dst->mode == OpenMode::kRead) {
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  if (count == 0) return 0;
+  dst->written = true;
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = 0;
+    bool in_kernel = true;
+    int err = attempt(dst->drive, true, [&] {
+      if (int e = fault(HostOp::kRead, src->path)) return e;
+      if (int e = fault(HostOp::kWrite, dst->path)) return e;
+      do {
+        n = copy_file_range(src->fd, nullptr, dst->fd, nullptr, count - done, 0);
+      } while (n < 0 && errno == EINTR);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        in_kernel = false;
+        return 0;
+      }
+      return n < 0 ? errno : 0;
+    });
+    if (!in_kernel) {
+      // The host cannot copy between these files itself.
+      auto rest = DosFs::copy_to(from, to, count - done);
+      if (!rest) return std::nullopt;
+      return done + *rest;
+    }
+    if (disk_full(err)) {
+      last_error_ = DosError::kDiskFull;
+      return done;
+    }
+    if (err) {
+      fail(err, DosError::kAccessDenied);
+      return std::nullopt;
+    }
+    if (n == 0) break;  // the source ended
+    done += static_cast<size_t>(n);
+  }
+  last_error_ = DosError::kNone;
+  return done;
+}
+
 // ---------------------------------------------------------------- temporary files
 
 std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {

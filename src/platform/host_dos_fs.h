@@ -67,6 +67,7 @@ class HostDosFs final : public DosFs {
   std::optional<std::string> current_dir(uint8_t drive) override;
   std::optional<DiskFree> free_space(uint8_t drive) override;
 
+  std::optional<size_t> copy_to(FileHandle from, FileHandle to, size_t count) override;
   std::optional<FileHandle> create_temp(std::string_view path) override;
   bool commit_temp(FileHandle h, uint8_t attr) override;
   bool discard_temp(FileHandle h) override { return close(h); }

@@ -3,6 +3,7 @@
 // seconds of both and their ratio (crv_vs_cp).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "platform/display.h"
 #include "platform/host_dos_fs.h"
 #include "platform/keyboard.h"
+#include "platform/system_clock.h"
 #include "platform/text_screen.h"
 #include "ui/console.h"
 #include "ui/input.h"
@@ -81,7 +83,7 @@ struct Rig {
   platform::TextScreen screen;
   platform::NullDisplay display;
   platform::ScriptedKeyboard keyboard;
-  platform::ManualClock clock;
+  platform::SystemClock clock;  // the copy sizes its steps by real time
   shell::SettingsRecord settings;
   ui::Console console{screen, display, clock, settings};
   ui::Input input{console, keyboard};
@@ -117,18 +119,34 @@ void write_big_file(const std::string& path, uint64_t size) {
               static_cast<std::streamsize>(std::min<uint64_t>(block.size(), size - done)));
 }
 
-void report(benchmark::State& state, double crv_s, double cp_s, int runs) {
-  state.counters["crv_s"] = crv_s / runs;
-  state.counters["cp_s"] = cp_s / runs;
-  state.counters["crv_vs_cp"] = cp_s > 0 ? crv_s / cp_s : 0;
+// Both copies start from the same state: nothing left to write back.
+void settle() { sync(); }
+
+struct Times {
+  double crv_sum = 0, cp_sum = 0;
+  double crv_best = 1e9, cp_best = 1e9;
+  int runs = 0;
+  void add(double crv_s, double cp_s) {
+    crv_sum += crv_s;
+    cp_sum += cp_s;
+    crv_best = std::min(crv_best, crv_s);
+    cp_best = std::min(cp_best, cp_s);
+    ++runs;
+  }
+};
+
+void report(benchmark::State& state, const Times& t) {
+  state.counters["crv_s"] = t.crv_sum / t.runs;
+  state.counters["cp_s"] = t.cp_sum / t.runs;
+  state.counters["crv_vs_cp"] = t.cp_sum > 0 ? t.crv_sum / t.cp_sum : 0;
+  state.counters["best_crv_vs_cp"] = t.crv_best / t.cp_best;
 }
 
 void BM_LocalCopyLargeFile(benchmark::State& state) {
   const uint64_t size = static_cast<uint64_t>(state.range(0)) << 20;
   BenchDir dir;
   write_big_file(dir.root() + "/src/big.dat", size);
-  double crv_s = 0, cp_s = 0;
-  int runs = 0;
+  Times times;
   for (auto _ : state) {
     Rig rig(dir);
     platform::FindBlock dta;
@@ -140,23 +158,41 @@ void BM_LocalCopyLargeFile(benchmark::State& state) {
     e.date = dta.date();
     e.time = dta.time();
     rig.state.work_list.append(e);
-    const auto t0 = Clock::now();
-    const bool ok = commands::local_send_work_list(rig.ctx);
-    const double t = seconds_since(t0);
-    if (!ok) state.SkipWithError("copy failed");
+    // Each copy runs on a settled disk with the other's file removed, in
+    // alternating order, so that neither pays for the other's write-back.
+    const std::string cp_args = dir.root() + "/src/big.dat " + dir.root() + "/dst/cp.dat";
+    auto crv_copy = [&] {
+      settle();
+      const auto t0 = Clock::now();
+      const bool ok = commands::local_send_work_list(rig.ctx);
+      const double t = seconds_since(t0);
+      if (!ok) state.SkipWithError("copy failed");
+      std::filesystem::remove(dir.root() + "/dst/big.dat");
+      return t;
+    };
+    auto cp_copy = [&] {
+      settle();
+      const double t = run_cp(cp_args);
+      std::filesystem::remove(dir.root() + "/dst/cp.dat");
+      return t;
+    };
+    double t = 0, c = 0;
+    if (times.runs % 2 == 0) {
+      t = crv_copy();
+      c = cp_copy();
+    } else {
+      c = cp_copy();
+      t = crv_copy();
+    }
     state.SetIterationTime(t);
-    crv_s += t;
-    cp_s += run_cp(dir.root() + "/src/big.dat " + dir.root() + "/dst/cp.dat");
-    ++runs;
-    std::filesystem::remove(dir.root() + "/dst/big.dat");
-    std::filesystem::remove(dir.root() + "/dst/cp.dat");
+    times.add(t, c);
   }
   state.SetBytesProcessed(static_cast<int64_t>(size) * state.iterations());
-  report(state, crv_s, cp_s, runs);
+  report(state, times);
 }
 BENCHMARK(BM_LocalCopyLargeFile)
     ->Arg(1024)
-    ->Iterations(3)
+    ->Iterations(6)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -171,8 +207,7 @@ void BM_LocalCopySmallFiles(benchmark::State& state) {
   const auto hour_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
   for (const char* d : {"/src/small", "/src", "/dst", ""})
     std::filesystem::last_write_time(dir.root() + d, hour_ago);
-  double crv_s = 0, cp_s = 0;
-  int runs = 0;
+  Times times;
   for (auto _ : state) {
     Rig rig(dir);
     rig.read_listings();
@@ -180,22 +215,23 @@ void BM_LocalCopySmallFiles(benchmark::State& state) {
       auto rec = rig.model.listing.record(windows::Half::kLeft, i);
       if (windows::record_name(rec) == "SMALL") rec[windows::dir_entry_offset::kTag] = 0xFF;
     }
+    settle();
     const auto t0 = Clock::now();
     commands::copy_tagged(rig.ctx);
     const double t = seconds_since(t0);
     state.SetIterationTime(t);
-    crv_s += t;
-    cp_s += run_cp("-r " + dir.root() + "/src/small " + dir.root() + "/dst/cpsmall");
-    ++runs;
+    settle();
+    times.add(t, run_cp("-r " + dir.root() + "/src/small " + dir.root() + "/dst/cpsmall"));
     std::filesystem::remove_all(dir.root() + "/dst/small");
     std::filesystem::remove_all(dir.root() + "/dst/cpsmall");
+    settle();
   }
   state.SetItemsProcessed(static_cast<int64_t>(count) * state.iterations());
-  report(state, crv_s, cp_s, runs);
+  report(state, times);
 }
 BENCHMARK(BM_LocalCopySmallFiles)
     ->Arg(10000)
-    ->Iterations(2)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
