@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,13 @@ enum class HostOp : uint8_t {
 // with instead.
 using HostFaultHook = std::function<int(HostOp op, const std::string& host_path)>;
 
+// Host names of the temporary files that complete files are written under.
+// The DOS world never sees them: directory listings leave them out.
+inline constexpr std::string_view kTempFilePrefix = ".~crv-partial.";
+inline bool is_temp_file_name(std::string_view host_name) {
+  return host_name.substr(0, kTempFilePrefix.size()) == kTempFilePrefix;
+}
+
 struct HostEntry {
   std::string host;  // host name
   std::string dos;   // 8.3 name, upper case
@@ -59,6 +67,17 @@ class DirectoryCache {
   // Drops what is known about a directory (after this computer changed it).
   void forget(const std::string& host_dir);
 
+  // A change this computer makes to a directory it has listed, kept in the
+  // cached listing instead of reading the directory again (a copy into a
+  // busy directory would otherwise read it for every file). Only on file
+  // systems with sub-second times; when the listing was not current just
+  // before the change, the directory is read once more after it.
+  bool begin_own_change(const std::string& host_dir);
+  // After the change: `added` is a host name that is now in the directory
+  // (empty when the change is invisible to listings, such as a temporary
+  // file).
+  void end_own_change(const std::string& host_dir, bool was_current, const std::string& added);
+
  private:
   struct Cached {
     uint64_t device = 0;
@@ -66,6 +85,7 @@ class DirectoryCache {
     int64_t mtime_ns = 0;
     int64_t ctime_ns = 0;
     int64_t read_at_ns = 0;
+    bool own_change = false;             // the stamps are those of this computer's last change
     std::vector<std::string> raw_names;  // as the host listed them
     HostListing listing;
   };
