@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 
+#include "batch/batch_state.h"
 #include "link/port_driver.h"
 #include "platform/host.h"
 #include "shell/peer_link.h"
@@ -71,6 +72,7 @@ struct Computer {
   platform::Host host;
   SettingsState settings;
   ShellState shell;
+  batch::BatchState batch;
   ui::Console console;
   ui::Input input;
   ui::MenuEngine menus;

@@ -19,6 +19,11 @@ int main_loop(Computer& c);
 // Whether an extended key (character 0) is one the main screen takes.
 bool main_screen_takes_extended(uint8_t scan);
 
+// Quit after its question was answered Y (and a batch's Quit-Corvane): the
+// report's closing lines, the other computer told, the exit colours, the
+// start-up directory again; the main loop then ends with exit code 0.
+void quit_program(Computer& c);
+
 // Binds the shell's own main-menu handlers (Quit, P, N).
 void bind_shell_handlers(Computer& c);
 

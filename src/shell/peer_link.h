@@ -25,6 +25,16 @@ class PeerLink {
   virtual bool send_cursor() = 0;
   // One idle pass: offer the listing and cursor state, take one command.
   virtual void idle_poll() = 0;
+  // CMD_BATCH_HOLD: a batch runs here (0xFF) or has ended (0x00); the other
+  // computer drops its keys meanwhile.
+  virtual bool send_batch_hold(uint8_t value) {
+    (void)value;
+    return true;
+  }
+  // Waits (within the link's bounds) for the other computer's next command
+  // and handles it: the receiving side of a copy the other computer sends.
+  // False when none came.
+  virtual bool handle_next_command() { return true; }
 };
 
 class LocalPeerLink final : public PeerLink {
