@@ -45,7 +45,7 @@ int read_names(const std::string& dir, std::vector<std::string>& names) {
     dirent* e = readdir(d.get());
     if (!e) return errno;
     std::string_view name(e->d_name);
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || is_temp_file_name(name)) continue;
     names.emplace_back(name);
   }
 }

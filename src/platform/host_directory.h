@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,13 @@ enum class HostOp : uint8_t {
 // Returns 0 to let the call run, or an errno value that the call then fails
 // with instead.
 using HostFaultHook = std::function<int(HostOp op, const std::string& host_path)>;
+
+// Host names of the temporary files that complete files are written under.
+// The DOS world never sees them: directory listings leave them out.
+inline constexpr std::string_view kTempFilePrefix = ".~crv-partial.";
+inline bool is_temp_file_name(std::string_view host_name) {
+  return host_name.substr(0, kTempFilePrefix.size()) == kTempFilePrefix;
+}
 
 struct HostEntry {
   std::string host;  // host name

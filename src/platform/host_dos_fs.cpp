@@ -1,10 +1,12 @@
 #include "platform/host_dos_fs.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -27,6 +29,12 @@ struct HostDosFs::OpenFile {
   bool written = false;
   std::optional<DosStamp> stamp;  // applied when the handle is closed
   bool read_only_at_close = false;
+  // A temporary file: the directory that holds it and its entry, its own
+  // host name and the 8.3 name of the entry it is committed to.
+  bool temp = false;
+  std::string temp_dir;
+  std::string temp_name;
+  std::string entry_dos;
 };
 
 struct HostDosFs::Located {
@@ -243,8 +251,11 @@ HostDosFs::HostDosFs(DriveMap drives) : drives_(std::move(drives)) {
 }
 
 HostDosFs::~HostDosFs() {
-  for (auto& f : files_)
-    if (f) ::close(f->fd);
+  for (auto& f : files_) {
+    if (!f) continue;
+    ::close(f->fd);
+    if (f->temp) unlink_in(f->temp_dir, f->temp_name, 0);
+  }
 }
 
 void HostDosFs::start_in(const std::string& host_dir) {
@@ -746,6 +757,14 @@ std::optional<uint64_t> HostDosFs::seek(FileHandle h, int64_t offset, SeekOrigin
 bool HostDosFs::close(FileHandle h) {
   OpenFile* f = file(h);
   if (!f) return false;
+  if (f->temp) {
+    // A temporary file that is not committed never becomes an entry.
+    ::close(f->fd);
+    int err = fault(HostOp::kUnlink, f->path);
+    if (!err) err = unlink_in(f->temp_dir, f->temp_name, 0);
+    files_[h - kFirstHandle].reset();
+    return err == 0 || fail(err, DosError::kAccessDenied);
+  }
   bool ok = true;
   if (f->stamp) {
     timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unix_from_dos_stamp(*f->stamp)), 0}};
@@ -1011,6 +1030,155 @@ DiskFree dos_disk_free(uint64_t total_bytes, uint64_t free_bytes) {
   out.total_clusters = static_cast<uint16_t>(std::min(total_bytes / cluster, kMaxClusters));
   out.available_clusters = static_cast<uint16_t>(std::min(free_bytes / cluster, kMaxClusters));
   return out;
+}
+
+// ---------------------------------------------------------------- temporary files
+
+std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
+  auto path = resolve(dos_path, PathUse::kFile);
+  if (!path) return std::nullopt;
+  if (path->parts.empty()) {
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  auto parent = walk(path->drive, path->parts, path->parts.size() - 1);
+  if (!parent) return std::nullopt;
+  const HostListing* names = listing(path->drive, *parent);
+  if (!names) return std::nullopt;
+  if (names->find_dos(path->parts.back())) {
+    auto loc = locate_in(path->drive, *parent, path->parts.back(), DosError::kAccessDenied);
+    if (!loc) return std::nullopt;
+    if (loc->directory) {
+      fail_dos(DosError::kAccessDenied);
+      return std::nullopt;
+    }
+  }
+  auto slot = std::find(files_.begin(), files_.end(), nullptr);
+  if (slot == files_.end()) {
+    fail_dos(DosError::kTooManyOpenFiles);
+    return std::nullopt;
+  }
+  int fd = -1;
+  std::string name;
+  int err = attempt(path->drive, true, [&] {
+    for (int tries = 0; tries < 16; ++tries) {
+      char unique[64];
+      snprintf(unique, sizeof unique, "%d.%u.%lx", static_cast<int>(getpid()), ++temp_serial_,
+               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this) >> 4));
+      name = std::string(kTempFilePrefix) + unique;
+      const std::string target = join(*parent, name);
+      if (int f = fault(HostOp::kOpen, target)) return f;
+      fd = open_without_links(target, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                              0666);
+      if (fd >= 0) return 0;
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  });
+  if (err) {
+    fail(err, DosError::kPathNotFound);
+    return std::nullopt;
+  }
+  // Held while the file is open: a sweep for leftovers passes it by.
+  flock(fd, LOCK_EX | LOCK_NB);
+  auto f = std::make_unique<OpenFile>();
+  f->fd = fd;
+  f->drive = path->drive;
+  f->path = join(*parent, name);
+  f->mode = OpenMode::kReadWrite;
+  f->temp = true;
+  f->temp_dir = *parent;
+  f->temp_name = name;
+  f->entry_dos = path->parts.back();
+  *slot = std::move(f);
+  return static_cast<FileHandle>(kFirstHandle + (slot - files_.begin()));
+}
+
+bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
+  OpenFile* f = file(h);
+  if (!f) return false;
+  if (!f->temp) return fail_dos(DosError::kInvalidFunction);
+  auto give_up = [&](int err) {
+    close(h);  // removes the temporary file
+    return fail(err, DosError::kAccessDenied);
+  };
+  if (attr & (kAttrVolume | kAttrDirectory)) return give_up(EACCES);
+
+  // The entry it replaces keeps its host name, whatever its case.
+  std::string final_name = host_name_for_new(f->entry_dos);
+  if (const HostListing* names = listing(f->drive, f->temp_dir)) {
+    if (const HostEntry* e = names->find_dos(f->entry_dos)) {
+      auto loc = examine(f->drive, f->temp_dir, e->host, DosError::kAccessDenied);
+      if (!loc || loc->directory) return give_up(EACCES);
+      final_name = e->host;
+    }
+  } else {
+    return give_up(ENOENT);
+  }
+
+  if (f->stamp) {
+    timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unix_from_dos_stamp(*f->stamp)), 0}};
+    int err = attempt(f->drive, true, [&] {
+      if (int e = fault(HostOp::kSetTimes, f->path)) return e;
+      return futimens(f->fd, times) == 0 ? 0 : errno;
+    });
+    if (err) return give_up(err);
+  }
+  const uint8_t wanted = attr & kStoredAttrBits;
+  if (wanted != default_stored_attributes(false, final_name)) {
+    const DosError kept = last_error_;
+    if (!write_stored_bits(f->drive, f->path, wanted)) return give_up(EIO);
+    last_error_ = kept;
+  }
+  if (attr & kAttrReadOnly) {
+    struct stat st {};
+    int err = attempt(f->drive, true, [&] {
+      if (int e = fault(HostOp::kChmod, f->path)) return e;
+      return fstat(f->fd, &st) == 0 && fchmod(f->fd, st.st_mode & 07777 & ~kAllWrite) == 0 ? 0
+                                                                                           : errno;
+    });
+    if (err) return give_up(err);
+  }
+  int err = attempt(f->drive, true, [&] {
+    if (int e = fault(HostOp::kRename, f->path)) return e;
+    HostFd d = open_dir(f->temp_dir);
+    if (d.get() < 0) return errno;
+    return renameat(d.get(), f->temp_name.c_str(), d.get(), final_name.c_str()) == 0 ? 0 : errno;
+  });
+  if (err) return give_up(err);
+  cache_.forget(f->temp_dir);
+  ::close(f->fd);
+  files_[h - kFirstHandle].reset();
+  return true;
+}
+
+void HostDosFs::remove_stale_temps(std::string_view dos_dir) {
+  auto path = resolve(dos_dir, PathUse::kDirectory);
+  if (!path) return;
+  auto host = walk(path->drive, path->parts, path->parts.size());
+  if (!host) return;
+  HostFd d = open_dir(*host);
+  if (d.get() < 0) return;
+  int list_fd = openat(d.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list_fd < 0) return;
+  DIR* dir = fdopendir(list_fd);
+  if (!dir) {
+    ::close(list_fd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(dir)) {
+    if (is_temp_file_name(e->d_name)) stale.emplace_back(e->d_name);
+  }
+  closedir(dir);
+  for (const std::string& name : stale) {
+    // A file still being written holds its lock; only orphans are taken.
+    int fd = openat(d.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && !fault(HostOp::kUnlink, join(*host, name)))
+      unlinkat(d.get(), name.c_str(), 0);
+    ::close(fd);
+  }
 }
 
 // ---------------------------------------------------------------- host paths

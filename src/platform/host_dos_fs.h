@@ -67,6 +67,11 @@ class HostDosFs final : public DosFs {
   std::optional<std::string> current_dir(uint8_t drive) override;
   std::optional<DiskFree> free_space(uint8_t drive) override;
 
+  std::optional<FileHandle> create_temp(std::string_view path) override;
+  bool commit_temp(FileHandle h, uint8_t attr) override;
+  bool discard_temp(FileHandle h) override { return close(h); }
+  void remove_stale_temps(std::string_view dir) override;
+
   // The DOS path ("Z:\\CRV.EXE") under which a host file or directory is
   // seen, when it lies under a drive and every part of it has an 8.3 name.
   std::optional<std::string> dos_path_of(std::string_view host_path);
@@ -127,6 +132,7 @@ class HostDosFs final : public DosFs {
   std::array<std::unique_ptr<Search>, kMaxSearches> searches_;
   uint16_t search_serial_ = 0;
   uint64_t search_clock_ = 0;
+  uint32_t temp_serial_ = 0;
 };
 
 }  // namespace crv::platform
