@@ -1,5 +1,6 @@
 #include "shell/subsystems.h"
 
+#include "batch/batch_install.h"
 #include "batch/report_file.h"
 #include "batch/report_notice.h"
 #include "batch/report_text.h"
@@ -100,6 +101,7 @@ struct Subsystems {
   batch::ReportFile report;
   ShellOptionsHost options_host;
   options::OptionsScreen options;
+  std::shared_ptr<void> batch;
 };
 
 bool run_options(Computer& c) {
@@ -112,6 +114,7 @@ void install_subsystems(Computer& c) {
   auto owned = std::make_shared<Subsystems>(c);
   Subsystems& s = *owned;
   c.subsystems = owned;
+  s.batch = batch::install_batch(c, {s.options, s.options_host, s.report});
   c.menus.handlers.bind(ui::HandlerId::kMainOptions, computer_binding<&run_options>(c));
   c.hooks.open_report = [&c, &s] {
     const windows::WindowModel& m = c.window_model;
