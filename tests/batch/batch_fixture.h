@@ -50,6 +50,11 @@ class MessageDisplay final : public platform::Display {
       line.push_back(static_cast<char>(screen.cell(23, col).ch));
     line.erase(line.find_last_not_of(' ') + 1);
     if (!line.empty() && (messages.empty() || messages.back() != line)) messages.push_back(line);
+    std::string frame;
+    for (int r = 0; r < platform::kScreenRows; ++r)
+      for (int col = 0; col < platform::kScreenCols; ++col)
+        frame.push_back(static_cast<char>(screen.cell(r, col).ch));
+    if (frames.empty() || frames.back() != frame) frames.push_back(frame);
   }
   void beep() override { ++beeps; }
   void suspend() override {}
@@ -63,7 +68,16 @@ class MessageDisplay final : public platform::Display {
     return false;
   }
 
+  // Whether some frame shown had `text` at (row, col).
+  bool showed_at(int row, int col, std::string_view text) const {
+    const size_t at = static_cast<size_t>(row * platform::kScreenCols + col);
+    for (const std::string& f : frames)
+      if (f.compare(at, text.size(), text) == 0) return true;
+    return false;
+  }
+
   std::vector<std::string> messages;
+  std::vector<std::string> frames;  // every screen shown, consecutive repeats once
   int beeps = 0;
 };
 
