@@ -303,8 +303,9 @@ bool BatchEditor::edit_text(const TextField& f) {
   c_.console.set_cursor(d.row, d.col + d.title_width);
   const platform::BiosKey end = c_.input.edit_line(f.filter, text_of(f.id), f.capacity, f.width);
   draw_text_value(f);
-  if (end.ch == 0 && end.scan == kScanUp) c_.menus.form_previous_field(MenuId::kBatchEdit);
-  if (end.ch == 0 && end.scan == kScanDown) c_.menus.form_next_field(MenuId::kBatchEdit);
+  // The editor returns Up and Down as their scan code in both halves.
+  if (end == platform::BiosKey{kScanUp, kScanUp}) c_.menus.form_previous_field(MenuId::kBatchEdit);
+  if (end == platform::BiosKey{kScanDown, kScanDown}) c_.menus.form_next_field(MenuId::kBatchEdit);
   return false;
 }
 

@@ -79,8 +79,7 @@ BatchWriteResult write_batch_file(platform::DosFs& fs, std::string_view path, co
     }
     return fs.commit_temp(*temp, 0) ? BatchWriteResult::kWritten : BatchWriteResult::kWriteFailed;
   }
-  if (fs.last_error() != platform::DosError::kInvalidFunction) return BatchWriteResult::kCreateFailed;
-  // No temporary files on this drive: create in place and check every byte.
+  // No temporary file here: create in place and check every byte.
   const auto h = fs.create(path, 0);
   if (!h) return BatchWriteResult::kCreateFailed;
   const bool written = write_exactly(fs, *h, bytes);

@@ -166,7 +166,8 @@ std::optional<std::optional<std::string>> PickList::type_name() {
                                              kNextBatchChars);
   in.before_redisplay = {};
   in.exit_on_up_down = up_down;
-  if (end.ch == 0 && (end.scan == kScanUp || end.scan == kScanDown)) {
+  // Up and Down come back as their scan code in both halves.
+  if (end == platform::BiosKey{kScanUp, kScanUp} || end == platform::BiosKey{kScanDown, kScanDown}) {
     draw_prompt();
     return std::nullopt;  // back to the list
   }

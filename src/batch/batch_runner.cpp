@@ -247,7 +247,7 @@ bool BatchRunner::run_function(bool right_window, bool second) {
   }
   if (shell::pending_kind(c_.shell.pending_operation) == shell::kPendingNone) return true;
   c_.batch.inner_kind = c_.shell.pending_operation;
-  return abort_function(right_window, second);
+  return abort_function(right_window);
 }
 
 void BatchRunner::wildcopy(const WindowJob& job, bool right_window) {
@@ -292,7 +292,6 @@ void BatchRunner::receive_remote_copy(bool right_window) {
 bool BatchRunner::resume_inner(uint8_t kind) {
   const bool right_window =
       kind == kKindLeftFirstRightFunction || kind == kKindRightFirstRightFunction;
-  const bool second = kind == kKindLeftFirstRightFunction || kind == kKindRightFirstLeftFunction;
   c_.shell.pending_operation = c_.batch.inner_kind;
   const uint8_t inner = shell::pending_kind(c_.batch.inner_kind);
   if (inner == shell::kPendingTagErase) {
@@ -303,16 +302,13 @@ bool BatchRunner::resume_inner(uint8_t kind) {
   }
   if (shell::pending_kind(c_.shell.pending_operation) == shell::kPendingNone) return true;
   c_.batch.inner_kind = c_.shell.pending_operation;
-  return abort_function(right_window, second);
+  return abort_function(right_window);
 }
 
-bool BatchRunner::abort_function(bool right_window, bool second) {
-  const bool left_first = !first_is_right();
-  uint8_t kind = 0;
-  if (left_first) kind = right_window ? kKindLeftFirstRightFunction : kKindLeftFirstLeftFunction;
-  else kind = right_window ? kKindRightFirstRightFunction : kKindRightFirstLeftFunction;
-  (void)second;
-  return abort(kind);
+bool BatchRunner::abort_function(bool right_window) {
+  if (!first_is_right())
+    return abort(right_window ? kKindLeftFirstRightFunction : kKindLeftFirstLeftFunction);
+  return abort(right_window ? kKindRightFirstRightFunction : kKindRightFirstLeftFunction);
 }
 
 // 9.

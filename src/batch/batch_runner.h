@@ -74,8 +74,9 @@ class BatchRunner {
   // Loads the next batch; false when it cannot be run (kind 15 is left).
   bool chain();
   bool abort(uint8_t kind);
-  // Aborts after an interrupted function with the kind for its position.
-  bool abort_function(bool right_window, bool second);
+  // Aborts after an interrupted function with the kind for its window and
+  // the window the batch starts with.
+  bool abort_function(bool right_window);
 
   bool remote() const { return c_.settings.live.right_window_local == 0; }
   bool right_has_listing() const;

@@ -51,10 +51,16 @@ class MessageDisplay final : public platform::Display {
     line.erase(line.find_last_not_of(' ') + 1);
     if (!line.empty() && (messages.empty() || messages.back() != line)) messages.push_back(line);
     std::string frame;
+    std::string attrs;
     for (int r = 0; r < platform::kScreenRows; ++r)
-      for (int col = 0; col < platform::kScreenCols; ++col)
+      for (int col = 0; col < platform::kScreenCols; ++col) {
         frame.push_back(static_cast<char>(screen.cell(r, col).ch));
-    if (frames.empty() || frames.back() != frame) frames.push_back(frame);
+        attrs.push_back(static_cast<char>(screen.cell(r, col).attr));
+      }
+    if (frames.empty() || frames.back() != frame || frame_attrs.back() != attrs) {
+      frames.push_back(frame);
+      frame_attrs.push_back(attrs);
+    }
   }
   void beep() override { ++beeps; }
   void suspend() override {}
@@ -77,14 +83,32 @@ class MessageDisplay final : public platform::Display {
   }
 
   std::vector<std::string> messages;
+  // The first frame index from `from` on that has `text` at (row, col).
+  std::optional<size_t> frame_with(int row, int col, std::string_view text, size_t from = 0) const {
+    const size_t at = static_cast<size_t>(row * platform::kScreenCols + col);
+    for (size_t i = from; i < frames.size(); ++i)
+      if (frames[i].compare(at, text.size(), text) == 0) return i;
+    return std::nullopt;
+  }
+  std::string frame_row(size_t frame, int row, int from = 0, int to = platform::kScreenCols) const {
+    return frames[frame].substr(static_cast<size_t>(row * platform::kScreenCols + from),
+                                static_cast<size_t>(to - from));
+  }
+  uint8_t frame_attr(size_t frame, int row, int col) const {
+    return static_cast<uint8_t>(frame_attrs[frame][static_cast<size_t>(row * platform::kScreenCols + col)]);
+  }
+
   std::vector<std::string> frames;  // every screen shown, consecutive repeats once
+  std::vector<std::string> frame_attrs;
   int beeps = 0;
 };
 
 // A batch job in a few words.
 struct Job {
+  Job(std::string p = "", uint8_t f = kFunctionWildcopy, std::string inc = "", std::string exc = "")
+      : path(std::move(p)), function(f), include(std::move(inc)), exclude(std::move(exc)) {}
   std::string path;
-  uint8_t function = kFunctionWildcopy;
+  uint8_t function;
   std::string include;
   std::string exclude;
 };
