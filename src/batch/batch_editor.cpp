@@ -9,6 +9,7 @@
 #include "batch/batch_load.h"
 #include "batch/batch_pick_list.h"
 #include "options/apply_options.h"
+#include "ui/help.h"
 #include "shell/main_screen.h"
 #include "shell/settings_state.h"
 #include "windows/read_listing.h"
@@ -457,7 +458,7 @@ bool BatchEditor::on_options() {
 }
 
 bool BatchEditor::on_help() {
-  if (c_.hooks.show_help) c_.hooks.show_help(shell::HelpTopic::kBatchEdit);
+  if (c_.hooks.show_help) c_.hooks.show_help(ui::HelpSequence::kBatchEdit);
   draw_editor_screen();
   return false;
 }

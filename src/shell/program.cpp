@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "install/bootstrap_image.h"
 #include "platform/drive_map.h"
 #include "platform/emulated_cable.h"
 #include "platform/host_dos_fs.h"
@@ -85,6 +86,7 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
   bind_shell_handlers(*computer);
   StartupInput in;
   in.block = setup.program_file.block;
+  in.bootstrap_image = install::bootstrap_image();
   if (auto code = startup(*computer, in, nullptr)) return *code;
   return main_loop(*computer);
 }
