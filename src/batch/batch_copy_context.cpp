@@ -9,7 +9,12 @@
 
 namespace crv::batch {
 
-bool ContextBatchCopy::copy_checks() { return commands::copy_checks(ctx_); }
+bool ContextBatchCopy::copy_checks() {
+  // A Remote copy needs the cable's block protocol; a context without one
+  // can only copy between two local windows.
+  if (ctx_.remote() && ctx_.protocol == nullptr) return false;
+  return commands::copy_checks(ctx_);
+}
 
 void ContextBatchCopy::wildcopy_run(std::string_view include, std::string_view exclude) {
   ctx_.state.include_spec = std::string(include);

@@ -195,6 +195,39 @@ TEST_F(BatchEditorTest, SaveOverAnExistingFileAsksAndAFailedWriteSaysSo) {
   EXPECT_EQ(computer.batch.current_batch_name, "");
 }
 
+TEST_F(BatchEditorTest, RestoreNThenYBringsBackOnlyTheFactorySettings) {
+  computer.settings.working.show_hidden = shell::kYes;
+  set_field_text(computer.batch.record.comment, "kept");
+  computer.batch.current_batch_name = "KEPT.CVB";
+  open_editor();
+  k(keys::kR);
+  k(keys::kN);
+  k(keys::kY);
+  k(keys::kQ);
+  k(keys::kN);
+  go();
+  EXPECT_TRUE(display.shown("Ok to restore Batch Edit screen to default settings? (Y/N) N"));
+  EXPECT_TRUE(display.shown("Ok to restore Options screen to default settings? (Y/N) N"));
+  EXPECT_EQ(field_text(computer.batch.record.comment), "kept");
+  EXPECT_EQ(computer.settings.working, shell::factory_settings());
+  EXPECT_EQ(computer.settings.live, shell::factory_settings());  // Quit applied them
+  EXPECT_EQ(computer.batch.current_batch_name, "");
+}
+
+TEST_F(BatchEditorTest, QuitWithEnterSavesThroughThePickList) {
+  open_editor();
+  k(keys::kDown);
+  k(keys::kRight);  // Function: Dircopy
+  k(keys::kQ);
+  k(keys::kEnter);  // save
+  t("kept");
+  k(keys::kEnter);
+  go();
+  EXPECT_TRUE(display.shown("KEPT.CVB saved successfully..."));
+  EXPECT_EQ(tree.read("bin/kept.cvb")[98], kFunctionDircopy);
+  EXPECT_EQ(row(0, 0, 15), "Corvane (3.00a)");
+}
+
 class BatchPickListTest : public BatchEditorTest {
  protected:
   void SetUp() override {
