@@ -64,6 +64,6 @@ void ComputerCopyShell::redraw_main_screen() { shell::redraw_main_screen(c_); }
 bool ComputerCopyShell::send_cursor_state() { return c_.peer->send_cursor(); }
 
 ComputerCopyContext::ComputerCopyContext(shell::Computer& c, ReportFile& report_file)
-    : report(report_file), shell(c), ctx{c.windows, state, report, shell} {}
+    : report(report_file), shell(c), ctx{c.windows, state, report, shell, &c.cable_link.protocol()} {}
 
 }  // namespace crv::batch

@@ -58,8 +58,7 @@ class ComputerCopyShell final : public commands::CopyShell {
   shell::Computer& c_;
 };
 
-// A copy context made from the computer. No cable protocol is attached: a
-// Remote copy needs the one the link lends.
+// A copy context made from the computer, on its cable link's block protocol.
 struct ComputerCopyContext {
   ComputerCopyContext(shell::Computer& c, ReportFile& report);
   commands::CopyState state;

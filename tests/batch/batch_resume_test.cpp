@@ -1,5 +1,5 @@
-// Interrupted batch runs and [P]: the link wait, a window log, and the copies
-// inside the functions.
+// Interrupted batch runs and [P]: a window log, and the copies inside the
+// functions. (The link wait: batch_two_computer_test.cpp.)
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "batch_fixture.h"
 #include "options/recording_options_host.h"
 #include "shell/pending_operation.h"
-#include "windows/window_ops.h"
 
 namespace crv::batch {
 namespace {
@@ -21,49 +20,8 @@ using testing::BatchFixture;
 using testing::Job;
 using testing::record_of;
 
-// The other computer as far as a batch run sees it: once `up`, its first
-// idle pass brings its listing, and every later one sends what is pending.
-class FakePeer final : public shell::PeerLink {
- public:
-  explicit FakePeer(shell::Computer& c) : c_(c) {}
-  bool up = false;
-  std::vector<uint8_t> holds;    // every CMD_BATCH_HOLD value
-  std::vector<uint8_t> pending;  // every CMD_PENDING value
-  std::vector<shell::SettingsRecord> settings;
-
-  bool take_control() override { return true; }
-  void release_control() override {}
-  void reset_link() override {}
-  bool send_settings(const shell::SettingsRecord& source, int) override {
-    if (up) settings.push_back(source);
-    return up;
-  }
-  bool send_pending(uint8_t value) override {
-    pending.push_back(value);
-    return true;
-  }
-  bool send_leave() override { return true; }
-  bool send_proceed(uint8_t) override { return true; }
-  bool send_cursor() override { return true; }
-  void idle_poll() override {
-    if (!up) return;
-    windows::WindowModel& m = c_.window_model;
-    if (!m.listing.has_listing(windows::Half::kRight)) windows::init_local_right_window(m);
-    m.listing_changed = false;
-    m.cursor_moved = false;
-  }
-  bool send_batch_hold(uint8_t value) override {
-    holds.push_back(value);
-    return true;
-  }
-
- private:
-  shell::Computer& c_;
-};
-
-TEST_F(BatchFixture, EscWhileWaitingForTheLinkAbortsAndPResumesTheWait) {
-  FakePeer peer(computer);
-  computer.peer = &peer;
+TEST_F(BatchFixture, EscWhileAttemptingTheLinkAbortsWithKindEight) {
+  computer.peer = &computer.local_peer;  // nobody answers
   shell::SettingsRecord s = testing::local_settings();
   s.right_window_local = shell::kNo;
   write_batch("REMOTE.CVB", record_of({}, {}, kRemainInCorvane), s);
@@ -71,36 +29,15 @@ TEST_F(BatchFixture, EscWhileWaitingForTheLinkAbortsAndPResumesTheWait) {
   key(ui::keys::kSpace);  // the port message of the first pass
   key(ui::keys::kEsc);
   run_batch_passes(1);
-
   EXPECT_TRUE(display.showed_at(kProgressRow, kProgressCol, "Batch: REMOTE.CVB in Progress"));
   EXPECT_TRUE(display.showed_at(kProgressRow + 1, kProgressCol, "Attempting link to remote system..."));
   EXPECT_TRUE(display.showed_at(kProgressRow + 2, kProgressCol, "Press [Esc] to abort batch"));
   EXPECT_TRUE(display.shown("Batch aborted..."));
   EXPECT_EQ(computer.shell.pending_operation, shell::kPendingStartedHere | kKindLinkWait);
-  EXPECT_EQ(peer.pending.back(), shell::kPendingStartedHere | kKindLinkWait);
   EXPECT_TRUE(computer.shell.batch_name.empty());
+  EXPECT_EQ(computer.batch.disarmed_name, "REMOTE.CVB");
   EXPECT_EQ(row(23, 0, 31), "Press [P] to proceed with Batch");
-
-  // The link comes up; [P] goes back to the wait, which now ends at once.
-  peer.up = true;
-  shell::main_loop_pass(computer);
-  key(ui::keys::kP);
-  run_keys();
-
-  EXPECT_TRUE(display.shown("Batch complete..."));
-  EXPECT_TRUE(computer.shell.batch_name.empty());
-  EXPECT_EQ(shell::pending_kind(computer.shell.pending_operation), shell::kPendingNone);
-  ASSERT_FALSE(peer.settings.empty());
-  EXPECT_EQ(peer.settings.back(), s);  // the batch's settings go to the other computer
-  ASSERT_GE(peer.holds.size(), 3u);
-  EXPECT_EQ(peer.holds.front(), 0x00);  // the abort
-  EXPECT_EQ(peer.holds[1], 0xFF);
-  EXPECT_EQ(peer.holds.back(), 0x00);
-  const std::string r = report();
-  EXPECT_EQ(count_of(r, "Executing batch: REMOTE.CVB"), 1);
-  EXPECT_EQ(count_of(r, "Batch aborted\r\n"), 1);
-  EXPECT_EQ(count_of(r, "Proceeded with Batch\r\n"), 1);
-  EXPECT_LT(r.find("Proceeded with Batch"), r.find("Batch complete..."));
+  EXPECT_EQ(count_of(report(), "Batch aborted\r\n"), 1);
 }
 
 TEST_F(BatchFixture, EscBeforeTheLeftLogAbortsWithKindNineAndResumesThere) {
