@@ -285,7 +285,10 @@ void BatchRunner::group_tag(uint8_t tag_value, char mode_letter, std::string_vie
 }
 
 void BatchRunner::receive_remote_copy(bool right_window) {
-  if (right_window && remote()) c_.peer->handle_next_command();
+  if (!right_window || !remote()) return;
+  // The other computer sends the files: its next command starts the transfer.
+  link::CableLink& cable = c_.cable_link;
+  if (cable.await_next_block()) cable.dispatch_command();
 }
 
 // Kinds 11-14: the copy or erase that was interrupted goes on first.

@@ -31,10 +31,6 @@ class PeerLink {
     (void)value;
     return true;
   }
-  // Waits (within the link's bounds) for the other computer's next command
-  // and handles it: the receiving side of a copy the other computer sends.
-  // False when none came.
-  virtual bool handle_next_command() { return true; }
 };
 
 class LocalPeerLink final : public PeerLink {
