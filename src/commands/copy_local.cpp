@@ -1,11 +1,11 @@
 #include "commands/copy_local.h"
 
+#include <algorithm>
 #include <string>
 
 #include "commands/copy_decide.h"
 #include "commands/copy_outcome.h"
 #include "commands/copy_paths.h"
-#include "commands/copy_pieces.h"
 #include "commands/copy_screen.h"
 #include "commands/copy_target.h"
 #include "ui/input.h"
@@ -22,6 +22,12 @@ bool esc_waiting(CopyContext& ctx) {
   }
   return esc;
 }
+
+// Local copy steps: whole megabytes, about this long each.
+constexpr uint64_t kStepUnit = 1 << 20;
+constexpr uint64_t kFirstStepBytes = kStepUnit;
+constexpr uint64_t kMaxStepUnits = 4096;
+constexpr uint64_t kStepTargetMs = 250;
 
 void abort_copy(CopyContext& ctx) { ctx.state.copy_aborted = kAbortedHere; }
 
@@ -65,19 +71,32 @@ FileResult copy_one_file(CopyContext& ctx, size_t index, const WorkEntry& e,
     target_failed(ctx);
     return FileResult::kAborted;
   }
-  std::span<uint8_t> buffer(ctx.state.transfer_buffer);
   ctx.state.last_data = index;
   ctx.state.last_data_done = false;
-  for (PieceCursor pieces(e.size); !pieces.done;) {
+  // The host copies in steps sized to take about kStepTargetMs each, so that
+  // a large file moves in few calls while Esc and the progress line are
+  // still served. Steps are whole megabytes: the host copies fastest
+  // between page-aligned offsets.
+  uint32_t remaining = e.size;
+  uint64_t step_bytes = kFirstStepBytes;
+  platform::Clock& clock = con.clock();
+  do {
     if (esc_waiting(ctx)) {
       fs.close(*src);
       abort_copy(ctx);
       return FileResult::kAborted;  // the target file goes with `out`
     }
-    const uint32_t want = pieces.next();
-    const auto got = fs.read(*src, buffer.first(want));
-    bool as_listed = got && *got == want;
-    if (as_listed && pieces.done) {
+    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(remaining, step_bytes));
+    const uint64_t started_ms = clock.monotonic_ms();
+    const TargetFile::CopyResult r = out.copy_from(*src, want);
+    if (r == TargetFile::CopyResult::kTargetFailed) {
+      fs.close(*src);
+      target_failed(ctx);
+      return FileResult::kAborted;
+    }
+    bool as_listed = r == TargetFile::CopyResult::kDone;
+    remaining -= want;
+    if (as_listed && remaining == 0) {
       // A source that has grown since it was listed is not cut silently.
       uint8_t probe = 0;
       const auto more = fs.read(*src, std::span<uint8_t>(&probe, 1));
@@ -88,14 +107,13 @@ FileResult copy_one_file(CopyContext& ctx, size_t index, const WorkEntry& e,
       out.discard();
       return skip();
     }
-    if (!out.write(buffer.first(want))) {
-      fs.close(*src);
-      target_failed(ctx);
-      return FileResult::kAborted;
-    }
     transfer_total += want;
     copy_progress(con, transfer_total);
-  }
+    // The next step: what the last one's speed moves in the target time.
+    const uint64_t took_ms = std::max<uint64_t>(clock.monotonic_ms() - started_ms, 1);
+    const uint64_t megabytes = step_bytes * kStepTargetMs / took_ms / kStepUnit;
+    step_bytes = std::clamp<uint64_t>(megabytes, 1, kMaxStepUnits) * kStepUnit;
+  } while (remaining > 0);
   fs.close(*src);
   if (!out.commit(e)) {
     target_failed(ctx);

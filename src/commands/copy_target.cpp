@@ -42,6 +42,13 @@ bool TargetFile::write(std::span<const uint8_t> data) {
   return n && *n == data.size();
 }
 
+TargetFile::CopyResult TargetFile::copy_from(platform::FileHandle source, size_t count) {
+  if (!handle_) return CopyResult::kTargetFailed;
+  const auto n = fs_.copy_to(source, *handle_, count);
+  if (!n || fs_.last_error() == platform::DosError::kDiskFull) return CopyResult::kTargetFailed;
+  return *n == count ? CopyResult::kDone : CopyResult::kSourceShort;
+}
+
 bool TargetFile::commit(const WorkEntry& e) {
   if (!handle_) return false;
   const platform::FileHandle h = *handle_;

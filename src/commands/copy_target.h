@@ -32,6 +32,9 @@ class TargetFile {
   bool create(std::string_view path);
   // False on a short or failed write.
   bool write(std::span<const uint8_t> data);
+  // Copies `count` bytes from an open source; how it ended.
+  enum class CopyResult { kDone, kSourceShort, kTargetFailed };
+  CopyResult copy_from(platform::FileHandle source, size_t count);
   // Gives it the entry's date, time and attributes and puts it in place.
   bool commit(const WorkEntry& e);
   // Drops what was written; an existing target stays as it was.

@@ -5,6 +5,7 @@
 // reaching outside a mapped drive. Every call reports success as its result;
 // the DOS error code of the last failure is kept in last_error().
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -156,6 +157,27 @@ class DosFs {
   virtual std::optional<std::string> current_dir(uint8_t drive) = 0;
   // 0 = default drive, 1 = A.
   virtual std::optional<DiskFree> free_space(uint8_t drive) = 0;
+
+  // Copies up to `count` bytes from the position of `from` to that of `to`
+  // (both advance). Fewer bytes than asked: the source ended, or, with
+  // last_error() kDiskFull, the target had no room. Nothing on failure. The
+  // host may do it without passing the bytes through the program.
+  virtual std::optional<size_t> copy_to(FileHandle from, FileHandle to, size_t count) {
+    std::array<uint8_t, 0x4000> buffer{};
+    size_t done = 0;
+    while (done < count) {
+      const size_t want = std::min(buffer.size(), count - done);
+      const auto got = read(from, std::span<uint8_t>(buffer.data(), want));
+      if (!got) return std::nullopt;
+      if (*got == 0) break;
+      const auto put = write(to, std::span<const uint8_t>(buffer.data(), *got));
+      if (!put) return std::nullopt;
+      done += *put;
+      if (*put < *got) break;
+      if (*got < want) break;
+    }
+    return done;
+  }
 
   // --- Files that appear only when they are complete. A temporary file is
   // written under a name that no directory search shows and no DOS path

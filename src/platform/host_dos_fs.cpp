@@ -47,6 +47,7 @@ struct HostDosFs::Located {
   bool link = false;
   int64_t mtime = 0;  // seconds
   uint64_t size = 0;
+  StoredBitsMemo::Key file;  // of the target
 };
 
 struct HostDosFs::Search {
@@ -55,9 +56,17 @@ struct HostDosFs::Search {
     std::string dos;
     uint8_t dot = 0;  // 1 for ".", 2 for ".."
   };
+  Search() = default;
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+  ~Search() {
+    if (dir_fd >= 0) ::close(dir_fd);
+  }
   uint16_t serial = 0;
   uint64_t last_use = 0;
   uint8_t drive = 0;
+  int64_t started_ns = 0;
+  int dir_fd = -1;  // `dir`, held so that each entry is looked up in it alone
   std::string dir;
   std::string parent_dir;  // for the ".." entry
   std::vector<Candidate> candidates;
@@ -90,6 +99,9 @@ constexpr uint16_t kMaxSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 0xFFFF;
 constexpr mode_t kAllWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr uint8_t kLastDriveMinimum = 5;  // DOS's default LASTDRIVE=E
+// Candidates of a search beyond which opening its directory costs less than
+// the full-path lookups it saves.
+constexpr size_t kHeldDirectoryAbove = 4;
 
 std::optional<CriticalKind> critical_kind(int err) {
   switch (err) {
@@ -332,7 +344,7 @@ std::optional<HostDosFs::Located> HostDosFs::locate_in(uint8_t drive, const std:
 
 std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::string& dir,
                                                      const std::string& host_name,
-                                                     DosError not_found) {
+                                                     DosError not_found, int dir_fd) {
   Located loc;
   loc.parent = dir;
   loc.host_name = host_name;
@@ -341,7 +353,9 @@ std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::s
   struct stat st {};
   int err = attempt(drive, false, [&] {
     if (int f = fault(HostOp::kStat, loc.entry)) return f;
-    return lstat(loc.entry.c_str(), &st) == 0 ? 0 : errno;
+    int r = dir_fd >= 0 ? fstatat(dir_fd, host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                        : lstat(loc.entry.c_str(), &st);
+    return r == 0 ? 0 : errno;
   });
   if (err) {
     fail(err, not_found);
@@ -365,6 +379,8 @@ std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::s
   loc.writable = (st.st_mode & S_IWUSR) != 0;
   loc.mtime = mtime_of(st);
   loc.size = static_cast<uint64_t>(st.st_size);
+  loc.file = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+              static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
   return loc;
 }
 
@@ -408,6 +424,23 @@ std::optional<uint8_t> HostDosFs::stored_bits(const std::string& host_path) {
   return decode_dos_attrib(std::string_view(value, static_cast<size_t>(n)));
 }
 
+std::optional<uint8_t> HostDosFs::listed_stored_bits(const Search& search, const Located& loc) {
+  if (fault(HostOp::kGetXattr, loc.target)) return std::nullopt;
+  if (stored_memo_.unsupported(loc.file.device)) return std::nullopt;
+  std::optional<uint8_t> bits;
+  if (stored_memo_.find(loc.file, bits)) return bits;
+  char value[32];
+  ssize_t n = getxattr(loc.target.c_str(), kDosAttribXattr, value, sizeof value);
+  if (n > 0) bits = decode_dos_attrib(std::string_view(value, static_cast<size_t>(n)));
+  if (n < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) {
+    stored_memo_.mark_unsupported(loc.file.device);
+  } else if (n >= 0 || errno == ENODATA) {
+    // The search's start is earlier than this read: a safe lower bound.
+    stored_memo_.keep(loc.file, search.started_ns, bits);
+  }
+  return bits;
+}
+
 bool HostDosFs::write_stored_bits(uint8_t drive, const std::string& host_path, uint8_t bits) {
   std::string value = encode_dos_attrib(bits);
   int err = attempt(drive, true, [&] {
@@ -444,10 +477,12 @@ std::optional<HostDosFs::EntryInfo> HostDosFs::describe(const Search& search, si
   }
   // An entry that went away since find first is passed over without a trace.
   const DosError kept = last_error_;
-  auto loc = examine(search.drive, search.dir, c.host, DosError::kNoMoreFiles);
+  auto loc = examine(search.drive, search.dir, c.host, DosError::kNoMoreFiles, search.dir_fd);
   last_error_ = kept;
   if (!loc) return std::nullopt;
-  info.attr = attributes_of(loc->target, loc->directory, loc->writable, loc->host_name);
+  auto stored = listed_stored_bits(search, *loc);
+  info.attr = (loc->directory ? kAttrDirectory : 0) | (loc->writable ? 0 : kAttrReadOnly) |
+              (stored ? *stored : default_stored_attributes(loc->directory, loc->host_name));
   info.stamp = dos_stamp_from_unix(loc->mtime);
   if (!loc->directory)
     info.size = static_cast<uint32_t>(std::min<uint64_t>(loc->size, 0xFFFFFFFFu));
@@ -495,10 +530,16 @@ bool HostDosFs::find_first(std::string_view pattern, uint8_t attr_mask, FindBloc
     if (fcb_matches(*path->pattern, dot_entry_fcb(true)))
       search->candidates.push_back({"", "..", 2});
   }
+  search->started_ns = realtime_ns();
   const HostListing* names = listing(path->drive, search->dir);
   if (!names) return false;
+
   for (const HostEntry& e : names->entries)
     if (fcb_matches(*path->pattern, e.fcb)) search->candidates.push_back({e.host, e.dos, 0});
+  // A search of many entries holds its directory, each entry then looked up
+  // in it alone; without it (or for a few) by the entry's full path.
+  if (search->candidates.size() > kHeldDirectoryAbove)
+    search->dir_fd = open_without_links(search->dir, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
 
   size_t slot = 0;
   for (size_t i = 0; i < searches_.size(); ++i) {
@@ -760,8 +801,10 @@ bool HostDosFs::close(FileHandle h) {
   if (f->temp) {
     // A temporary file that is not committed never becomes an entry.
     ::close(f->fd);
+    const bool listed = cache_.begin_own_change(f->temp_dir);
     int err = fault(HostOp::kUnlink, f->path);
     if (!err) err = unlink_in(f->temp_dir, f->temp_name, 0);
+    cache_.end_own_change(f->temp_dir, listed, "");
     files_[h - kFirstHandle].reset();
     return err == 0 || fail(err, DosError::kAccessDenied);
   }
@@ -1032,6 +1075,55 @@ DiskFree dos_disk_free(uint64_t total_bytes, uint64_t free_bytes) {
   return out;
 }
 
+// ---------------------------------------------------------------- copying
+
+std::optional<size_t> HostDosFs::copy_to(FileHandle from, FileHandle to, size_t count) {
+  OpenFile* src = file(from);
+  OpenFile* dst = src ? file(to) : nullptr;
+  if (!src || !dst) return std::nullopt;
+  if (src->mode == OpenMode::kWrite || dst->mode == OpenMode::kRead) {
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  if (count == 0) return 0;
+  dst->written = true;
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = 0;
+    bool in_kernel = true;
+    int err = attempt(dst->drive, true, [&] {
+      if (int e = fault(HostOp::kRead, src->path)) return e;
+      if (int e = fault(HostOp::kWrite, dst->path)) return e;
+      do {
+        n = copy_file_range(src->fd, nullptr, dst->fd, nullptr, count - done, 0);
+      } while (n < 0 && errno == EINTR);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        in_kernel = false;
+        return 0;
+      }
+      return n < 0 ? errno : 0;
+    });
+    if (!in_kernel) {
+      // The host cannot copy between these files itself.
+      auto rest = DosFs::copy_to(from, to, count - done);
+      if (!rest) return std::nullopt;
+      return done + *rest;
+    }
+    if (disk_full(err)) {
+      last_error_ = DosError::kDiskFull;
+      return done;
+    }
+    if (err) {
+      fail(err, DosError::kAccessDenied);
+      return std::nullopt;
+    }
+    if (n == 0) break;  // the source ended
+    done += static_cast<size_t>(n);
+  }
+  last_error_ = DosError::kNone;
+  return done;
+}
+
 // ---------------------------------------------------------------- temporary files
 
 std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
@@ -1041,18 +1133,10 @@ std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
     fail_dos(DosError::kAccessDenied);
     return std::nullopt;
   }
+  // Only the directory must exist now; what the entry is, is checked when
+  // the file is put in place (a busy directory is not read twice per file).
   auto parent = walk(path->drive, path->parts, path->parts.size() - 1);
   if (!parent) return std::nullopt;
-  const HostListing* names = listing(path->drive, *parent);
-  if (!names) return std::nullopt;
-  if (names->find_dos(path->parts.back())) {
-    auto loc = locate_in(path->drive, *parent, path->parts.back(), DosError::kAccessDenied);
-    if (!loc) return std::nullopt;
-    if (loc->directory) {
-      fail_dos(DosError::kAccessDenied);
-      return std::nullopt;
-    }
-  }
   auto slot = std::find(files_.begin(), files_.end(), nullptr);
   if (slot == files_.end()) {
     fail_dos(DosError::kTooManyOpenFiles);
@@ -1060,6 +1144,7 @@ std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
   }
   int fd = -1;
   std::string name;
+  const bool listed = cache_.begin_own_change(*parent);
   int err = attempt(path->drive, true, [&] {
     for (int tries = 0; tries < 16; ++tries) {
       char unique[64];
@@ -1075,6 +1160,7 @@ std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
     }
     return EEXIST;
   });
+  cache_.end_own_change(*parent, listed && !err, "");  // no listing shows it
   if (err) {
     fail(err, DosError::kPathNotFound);
     return std::nullopt;
@@ -1139,14 +1225,15 @@ bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
     });
     if (err) return give_up(err);
   }
+  const bool listed = cache_.begin_own_change(f->temp_dir);
   int err = attempt(f->drive, true, [&] {
     if (int e = fault(HostOp::kRename, f->path)) return e;
     HostFd d = open_dir(f->temp_dir);
     if (d.get() < 0) return errno;
     return renameat(d.get(), f->temp_name.c_str(), d.get(), final_name.c_str()) == 0 ? 0 : errno;
   });
+  cache_.end_own_change(f->temp_dir, listed && !err, err ? std::string() : final_name);
   if (err) return give_up(err);
-  cache_.forget(f->temp_dir);
   ::close(f->fd);
   files_[h - kFirstHandle].reset();
   return true;

@@ -81,7 +81,7 @@ TEST_F(LocalCopy, FilesArriveWholeWithDatesTimesAndAttributes) {
 }
 
 TEST_F(LocalCopy, DiskFullInTheMiddleLeavesTheOldTargetAndRemovesThePartialFile) {
-  const std::string big = pattern_bytes(200000);
+  const std::string big = pattern_bytes(3000000);  // more than one copy step
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\BIG.DAT", big));
   ASSERT_TRUE(make_file(fs, "D:\\DST\\BIG.DAT", "old target", 0x20, {0x3000, 0x1000}));
   const auto before = file_facts(fs, "D:\\DST\\BIG.DAT");

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -90,10 +92,13 @@ TEST_F(HostDosFsTemp, FailedCommitRemovesTheTemporaryFile) {
   EXPECT_EQ(read_file("C:\\T.TXT"), "old");
 }
 
-TEST_F(HostDosFsTemp, NoTemporaryFileForAnEntryThatIsADirectory) {
+TEST_F(HostDosFsTemp, ADirectoryInTheWayIsNeverReplaced) {
   ASSERT_TRUE(fs->make_dir("C:\\SUB"));
-  EXPECT_FALSE(fs->create_temp("C:\\SUB"));
+  auto h = fs->create_temp("C:\\SUB");
+  ASSERT_TRUE(h);
+  EXPECT_FALSE(fs->commit_temp(*h, 0x20));
   EXPECT_EQ(host_temp_files(), 0u);
+  EXPECT_EQ(entries("C:\\SUB", 0x17)["SUB"].attr() & 0x10, 0x10);
 }
 
 TEST_F(HostDosFsTemp, StaleSweepTakesOrphansButNotFilesBeingWritten) {
@@ -110,6 +115,31 @@ TEST_F(HostDosFsTemp, StaleSweepTakesOrphansButNotFilesBeingWritten) {
   ASSERT_TRUE(other.commit_temp(*busy, 0x20));
   EXPECT_EQ(host_temp_files("d"), 0u);
   EXPECT_EQ(read_file("C:\\D\\BUSY.TXT"), "");
+}
+
+}  // namespace
+}  // namespace crv::test
+
+namespace crv::test {
+namespace {
+
+TEST_F(HostDosFsTemp, ListingsFollowOwnCommitsAndSeeOtherChangesAfterThem) {
+  tree.make_dir("busy");
+  reopen();
+  for (const char* n : {"C:\\BUSY\\M.TXT", "C:\\BUSY\\A.TXT", "C:\\BUSY\\Z.TXT"}) {
+    ASSERT_EQ(names("C:\\BUSY\\*.*", 0x17).size() >= 2, true);  // the listing is cached
+    auto h = fs->create_temp(n);
+    ASSERT_TRUE(h && write_all(*h, n) && fs->commit_temp(*h, 0x20));
+  }
+  EXPECT_EQ(names("C:\\BUSY\\*.*", 0x17),
+            (std::vector<std::string>{".", "..", "A.TXT", "M.TXT", "Z.TXT"}));
+  // Another program adds a file; its change carries a time of its own.
+  tree.write("busy/Other.Txt", "x");
+  const timespec times[2] = {{0, UTIME_OMIT}, {1700000000, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree.path("busy").c_str(), times, 0), 0);
+  EXPECT_EQ(names("C:\\BUSY\\*.*", 0x17),
+            (std::vector<std::string>{".", "..", "OTHER.TXT", "A.TXT", "M.TXT", "Z.TXT"}));
+  EXPECT_EQ(read_file("C:\\BUSY\\A.TXT"), "C:\\BUSY\\A.TXT");
 }
 
 }  // namespace
