@@ -190,7 +190,9 @@ TEST_F(BatchEditorTest, SaveOverAnExistingFileAsksAndAFailedWriteSaysSo) {
   go();
   EXPECT_TRUE(display.shown("OLD.CVB exists. Do you wish to overwrite it? (Y/N) N"));
   EXPECT_EQ(tree.read("bin/OLD.CVB").substr(2, 11), "the old one");
-  EXPECT_TRUE(display.shown("DIR.CVB could not be created.  Batch not saved..."));
+  // Whether the drive refuses the file at once or when it is put in place.
+  EXPECT_TRUE(display.shown("DIR.CVB could not be created.  Batch not saved...") ||
+              display.shown("DIR.CVB could not be written.  Batch not saved..."));
   EXPECT_FALSE(display.shown("DIR.CVB saved successfully..."));
   EXPECT_EQ(computer.batch.current_batch_name, "");
 }
@@ -226,6 +228,27 @@ TEST_F(BatchEditorTest, QuitWithEnterSavesThroughThePickList) {
   EXPECT_TRUE(display.shown("KEPT.CVB saved successfully..."));
   EXPECT_EQ(tree.read("bin/kept.cvb")[98], kFunctionDircopy);
   EXPECT_EQ(row(0, 0, 15), "Corvane (3.00a)");
+}
+
+TEST_F(BatchEditorTest, LoadAfterAChangeOffersToSaveTheCurrentBatchFirst) {
+  write_batch("ONE.CVB", record_of({"C:\\ONE"}, {}, kRemainInCorvane), testing::local_settings());
+  write_batch("TWO.CVB", record_of({"C:\\TWO"}, {}, kRemainInCorvane), testing::local_settings());
+  open_editor();
+  k(keys::kL);
+  t("one");
+  k(keys::kEnter);
+  k(keys::kDown);
+  k(keys::kRight);  // a change: Function Dircopy
+  k(keys::kL);
+  k(keys::kN);  // do not save: load TWO
+  t("two");
+  k(keys::kEnter);
+  k(keys::kQ);
+  go();
+  EXPECT_TRUE(display.shown("ONE.CVB has been changed. Do you wish to save? (Y/N) Y"));
+  EXPECT_EQ(tree.read("bin/ONE.CVB")[98], kFunctionWildcopy);  // not saved
+  EXPECT_EQ(computer.batch.current_batch_name, "TWO.CVB");
+  EXPECT_EQ(field_text(computer.batch.record.left.path), "C:\\TWO");
 }
 
 class BatchPickListTest : public BatchEditorTest {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <numeric>
 #include <string>
 
@@ -127,6 +129,19 @@ TEST_F(BatchFileTest, MissingDamagedAndShortFilesAreReportedAndChangeNothing) {
   }
   EXPECT_EQ(computer.batch.record, before);
   EXPECT_EQ(computer.settings.working, working);
+}
+
+TEST_F(BatchFileTest, ThePickListTakesTheFirst93BatchFilesFound) {
+  for (int i = 0; i < 100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "B%03d.CVB", i);
+    write_batch(name, {}, {});
+  }
+  tree.write("bin/TOOLONGNAME.CVB", std::string(312, '\0'));  // not an 8.3 base name
+  const auto list = list_batch_files(fs, "C:\\BIN\\");
+  EXPECT_EQ(list.size(), kMaxBatchListEntries);
+  EXPECT_TRUE(std::is_sorted(list.begin(), list.end(),
+                             [](const auto& a, const auto& b) { return a.name < b.name; }));
 }
 
 }  // namespace
