@@ -51,6 +51,14 @@ bool quit_command(Computer& c) {
     return false;
   }
   con.print_text("Y", Colour::kHiLight);
+  quit_program(c);
+  return false;
+}
+
+}  // namespace
+
+void quit_program(Computer& c) {
+  ui::Console& con = c.console;
   if (c.settings.live.generate_report && c.hooks.close_report) c.hooks.close_report();
   c.peer->release_control();
   c.shell.pending_operation = 0;
@@ -67,8 +75,9 @@ bool quit_command(Computer& c) {
   }
   c.shell.quit = true;
   c.shell.exit_code = 0;
-  return false;
 }
+
+namespace {
 
 bool cancel_pending(Computer& c) {
   const uint8_t old = c.shell.pending_operation;
@@ -107,16 +116,23 @@ bool proceed_pending(Computer& c) {
     c.peer->send_proceed(op);
     return false;
   }
+  return resume_pending_operation(c, op);
+}
+
+}  // namespace
+
+bool resume_pending_operation(Computer& c, uint8_t op) {
+  const uint8_t kind = pending_kind(op);
   if (kind == kPendingTagErase) {
     commands::tag_erase(c.windows, !c.shell.batch_name.empty(), false);
     return false;
   }
-  if (kind <= 7) return c.hooks.resume_copy ? c.hooks.resume_copy(op) : false;
-  if (kind < kPendingNotResumable && c.hooks.resume_batch) return c.hooks.resume_batch(op);
+  if (kind >= kPendingCopyFirst && kind <= 7)
+    return c.hooks.resume_copy ? c.hooks.resume_copy(op) : false;
+  if (kind >= kPendingBatchFirst && kind < kPendingNotResumable && c.hooks.resume_batch)
+    return c.hooks.resume_batch(op);
   return false;
 }
-
-}  // namespace
 
 bool main_screen_takes_extended(uint8_t scan) {
   return scan == 0x44 || scan == 0x75 || scan == 0x77 || (scan >= 0x47 && scan <= 0x51);
@@ -135,7 +151,8 @@ void main_loop_pass(Computer& c) {
   if (c.port.port_missing) report_missing_port(c);
   if (!c.shell.batch_name.empty() && c.hooks.run_batch) {
     c.hooks.run_batch();
-    redraw_main_screen(c);
+    // A batch that ends with Quit-Corvane has left the exit screen.
+    if (!c.shell.quit) redraw_main_screen(c);
     return;
   }
   const bool numlock = (c.host.keyboard.shift_state() & platform::kShiftNumLock) != 0;

@@ -25,6 +25,12 @@ class PeerLink {
   virtual bool send_cursor() = 0;
   // One idle pass: offer the listing and cursor state, take one command.
   virtual void idle_poll() = 0;
+  // CMD_BATCH_HOLD: a batch runs here (0xFF) or has ended (0x00); the other
+  // computer drops its keys meanwhile.
+  virtual bool send_batch_hold(uint8_t value) {
+    (void)value;
+    return true;
+  }
 };
 
 class LocalPeerLink final : public PeerLink {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "batch/batch_file.h"
 #include "shell/command_tail.h"
 #include "shell/critical_error.h"
 #include "shell/main_screen.h"
@@ -40,29 +41,21 @@ std::string current_directory_text(platform::DosFs& fs) {
   return dir;
 }
 
-// Reads the batch file into `out` and its settings into the live record;
-// an exit code when it cannot.
+// Reads the batch file into the computer's batch and its settings into the
+// live record; an exit code when it cannot.
 std::optional<int> load_startup_batch(Computer& c, const std::string& name, StartupBatch* out) {
-  platform::DosFs& fs = c.host.fs;
   const ProgramFileLocation where =
-      locate_program_file(c.host.process, fs, c.shell.startup_directory);
-  const std::string path = where.path + name;
-  auto h = fs.open(path, platform::OpenMode::kReadWrite);
-  if (!h) return error_exit(c, 1, "Cannot find ", name);
-  std::array<uint8_t, 2> magic{};
-  auto got = fs.read(*h, magic);
-  if (!got || *got != 2 || magic[0] != kBatchMagic0 || magic[1] != kBatchMagic1) {
-    fs.close(*h);
-    return error_exit(c, 2, "Error in Batchfile: ", name);
-  }
-  StartupBatch batch;
-  batch.file_name = name;
-  fs.read(*h, batch.record);
-  std::array<uint8_t, kSettingsRecordSize> record{};
-  if (auto n = fs.read(*h, record); n && *n == record.size())
-    c.settings.live = decode_settings(record);
-  if (!fs.close(*h)) return error_exit(c, 1, "Cannot find ", name);
-  if (out) *out = batch;
+      locate_program_file(c.host.process, c.host.fs, c.shell.startup_directory);
+  const batch::StartupBatchRead read = batch::read_startup_batch_file(c.host.fs, where.path + name);
+  if (read.result == batch::BatchReadResult::kNotFound)
+    return error_exit(c, 1, std::string(batch::kCannotFind), name);
+  if (read.result == batch::BatchReadResult::kBadFile)
+    return error_exit(c, 2, std::string(batch::kErrorInBatchfile), name);
+  c.batch.record = read.record;
+  c.batch.current_batch_name = name;
+  if (read.settings) c.settings.live = *read.settings;
+  c.shell.batch_name = name;
+  if (out) *out = StartupBatch{name, read.record};
   return std::nullopt;
 }
 

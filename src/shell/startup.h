@@ -8,15 +8,16 @@
 #include <optional>
 #include <span>
 
+#include "batch/batch_record.h"
 #include "shell/computer.h"
 #include "shell/program_file.h"
 
 namespace crv::shell {
 
 inline constexpr const char* kStaleBootstrapBatch = "JUG0A13L.BAT";
-inline constexpr size_t kBatchRecordSize = 278;
-inline constexpr uint8_t kBatchMagic0 = 0x1A;
-inline constexpr uint8_t kBatchMagic1 = 0xFF;
+inline constexpr size_t kBatchRecordSize = batch::kBatchRecordSize;
+inline constexpr uint8_t kBatchMagic0 = batch::kBatchMagic0;
+inline constexpr uint8_t kBatchMagic1 = batch::kBatchMagic1;
 
 struct StartupInput {
   SettingsBlock block;  // as the program file carries it
@@ -25,10 +26,11 @@ struct StartupInput {
   std::span<const uint8_t> bootstrap_image;
 };
 
-// What start-up read from a batch file named on the command line.
+// What start-up read from a batch file named on the command line (it is
+// also the computer's batch in memory, c.batch.record).
 struct StartupBatch {
   std::string file_name;  // "NIGHTLY.CVB"
-  std::array<uint8_t, kBatchRecordSize> record{};
+  batch::BatchRecord record;
 };
 
 // Runs the start-up steps. Returns an exit code when the program must end

@@ -1,5 +1,6 @@
 #include "shell/subsystems.h"
 
+#include "batch/batch_install.h"
 #include "batch/report_file.h"
 #include "batch/report_notice.h"
 #include "batch/report_text.h"
@@ -113,6 +114,7 @@ struct Subsystems {
   ui::FollowingControlHold<PeerLink> hold;
   ui::HelpScreens help;
   batch::Viewer viewer;
+  std::shared_ptr<void> batch;
 };
 
 Subsystems& subsystems_of(Computer& c) { return *static_cast<Subsystems*>(c.subsystems.get()); }
@@ -131,6 +133,7 @@ void install_subsystems(Computer& c) {
   auto owned = std::make_shared<Subsystems>(c);
   Subsystems& s = *owned;
   c.subsystems = owned;
+  s.batch = batch::install_batch(c, {s.options, s.options_host, s.report});
   c.menus.handlers.bind(ui::HandlerId::kMainOptions, computer_binding<&run_options>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainView, computer_binding<&run_view>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainShowReport, computer_binding<&run_show_report>(c));

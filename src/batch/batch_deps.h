@@ -1,0 +1,19 @@
+#pragma once
+// The subsystems the batch runner and the batch editor call, beyond the
+// computer's own parts.
+
+#include "batch/batch_copy.h"
+#include "batch/report_file.h"
+#include "options/options_host.h"
+#include "options/options_screen.h"
+
+namespace crv::batch {
+
+struct BatchDeps {
+  options::OptionsScreen& options;
+  options::OptionsHost& options_host;
+  ReportFile& report;
+  BatchCopy& copy;
+};
+
+}  // namespace crv::batch
