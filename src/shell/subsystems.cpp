@@ -6,6 +6,7 @@
 #include "batch/view_target.h"
 #include "commands/xport.h"
 #include "batch/viewer.h"
+#include "install/installer.h"
 #include "ui/help.h"
 #include "ui/help_control.h"
 #include "options/options_host.h"
@@ -137,6 +138,7 @@ void install_subsystems(Computer& c) {
   c.menus.handlers.bind(ui::HandlerId::kMainShowReport, computer_binding<&run_show_report>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainHelp, computer_binding<&run_help>(c));
   s.xport = commands::install_xport(c);
+  install::install_remote_installer(c);
   c.hooks.show_help = [&s](ui::HelpSequence seq) { s.help.show_help(seq); };
   c.hooks.open_report = [&c, &s] {
     const windows::WindowModel& m = c.window_model;
