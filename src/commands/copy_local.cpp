@@ -127,12 +127,17 @@ FileResult copy_one_file(CopyContext& ctx, size_t index, const WorkEntry& e,
 
 bool local_send_work_list(CopyContext& ctx) {
   windows::WindowModel& m = ctx.win.model;
+  const windows::Half source_half = m.current_half();
+  return local_send_work_list(ctx, m.header(source_half).path(),
+                              m.header(windows::other_half(source_half)).path());
+}
+
+bool local_send_work_list(CopyContext& ctx, std::string_view source_base,
+                          std::string_view target_base) {
   WorkList& list = ctx.state.work_list;
   begin_list(ctx);
-  const windows::Half source_half = m.current_half();
-  const std::string source_dir = batch_directory(m.header(source_half).path(), list.rel_path());
-  const std::string target_dir =
-      batch_directory(m.header(windows::other_half(source_half)).path(), list.rel_path());
+  const std::string source_dir = batch_directory(source_base, list.rel_path());
+  const std::string target_dir = batch_directory(target_base, list.rel_path());
   if (!ctx.simulate()) {
     make_target_directories(ctx.win.fs, target_dir);
     ctx.win.fs.remove_stale_temps(target_dir);

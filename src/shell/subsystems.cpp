@@ -5,6 +5,7 @@
 #include "batch/report_notice.h"
 #include "batch/report_text.h"
 #include "batch/view_target.h"
+#include "commands/xport.h"
 #include "batch/viewer.h"
 #include "install/installer.h"
 #include "ui/help.h"
@@ -115,6 +116,7 @@ struct Subsystems {
   ui::HelpScreens help;
   batch::Viewer viewer;
   std::shared_ptr<void> batch;
+  std::shared_ptr<void> xport;
 };
 
 Subsystems& subsystems_of(Computer& c) { return *static_cast<Subsystems*>(c.subsystems.get()); }
@@ -138,6 +140,7 @@ void install_subsystems(Computer& c) {
   c.menus.handlers.bind(ui::HandlerId::kMainView, computer_binding<&run_view>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainShowReport, computer_binding<&run_show_report>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainHelp, computer_binding<&run_help>(c));
+  s.xport = commands::install_xport(c);
   install::install_remote_installer(c);
   c.hooks.show_help = [&s](ui::HelpSequence seq) { s.help.show_help(seq); };
   c.hooks.open_report = [&c, &s] {
