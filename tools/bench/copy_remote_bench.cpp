@@ -134,6 +134,11 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
     platform::CableHub cables;
     Side a(a_dir.root(), cables, "cable:bench:A", "C:\\SRC", "C:\\DST");
     Side b(b_dir.root(), cables, "cable:bench:B", "C:\\DST", "C:\\SRC");
+    if (state.range(1) == 0) {
+      // A three-wire link: the UART alone.
+      a.driver.disable_seven_wire();
+      b.driver.disable_seven_wire();
+    }
     windows::read_listing(a.win);
     windows::read_listing(b.win);
     a.model.load_window_state();
@@ -172,9 +177,11 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
   state.counters["line_fraction"] = rate / (kBaud / 10.0);
   state.counters["seven_wire"] = seven_wire ? 1 : 0;
 }
+// Arguments: kilobytes, and whether the handshake lines carry bytes too.
 BENCHMARK(BM_RemoteCopyPacedSerial)
-    ->Arg(64)
-    ->Arg(4096)
+    ->Args({64, 0})
+    ->Args({4096, 0})
+    ->Args({4096, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
