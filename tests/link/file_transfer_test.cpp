@@ -333,3 +333,38 @@ TEST_F(RemoteCopyResume, CopyFromTheRightWindowIsRunByTheOtherComputer) {
 
 }  // namespace
 }  // namespace crv::link
+
+namespace crv::link {
+namespace {
+
+TEST_F(RemoteCopy, EscOnTheTargetDuringATimeOutReportLeavesTheCopyThereAtOnce) {
+  ASSERT_TRUE(make_file(a.fs, "C:\\SRC\\BIG.DAT", pattern_bytes(100000)));
+  exchange_listings();
+  a.tag(Half::kLeft, "BIG.DAT");
+  for (auto* c : {&a, &b}) c->driver.disable_seven_wire();  // every byte through the UART
+  std::atomic<int> sent{0};
+  fault_a = [&](uint8_t byte) -> std::optional<uint8_t> {
+    if (++sent > 20000) return std::nullopt;  // cut in the first piece
+    return byte;
+  };
+  // Esc at b's first time-out report; a's user presses it only at a's second.
+  b.keyboard.push_when(
+      {0x1B, 0x01}, [&] { return b.screen_text().find("Timeout error # 1") != std::string::npos; });
+  a.keyboard.push_when(
+      {0x1B, 0x01}, [&] { return a.screen_text().find("Timeout error # 2") != std::string::npos; });
+  bool served = false;
+  run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
+  ASSERT_TRUE(served);
+  EXPECT_EQ(b.state.copy_aborted, commands::kAbortedByTargetUser);
+  EXPECT_TRUE(b.model.listing_changed);
+  EXPECT_EQ(b.screen_text().find("File(s) Containing"), std::string::npos);  // no summary there
+  EXPECT_FALSE(file_facts(b.fs, "C:\\DST\\BIG.DAT"));
+  EXPECT_EQ(temp_files(b.c_tree), 0u);
+  const std::string text = a.screen_text();
+  EXPECT_NE(text.find("Timeout error # "), std::string::npos) << text;
+  EXPECT_NE(text.find("Copy aborted..."), std::string::npos) << text;
+  EXPECT_FALSE(a.model.listing.has_listing(Half::kRight));
+}
+
+}  // namespace
+}  // namespace crv::link
