@@ -368,3 +368,37 @@ TEST_F(RemoteCopy, EscOnTheTargetDuringATimeOutReportLeavesTheCopyThereAtOnce) {
 
 }  // namespace
 }  // namespace crv::link
+
+namespace crv::link {
+namespace {
+
+// The target side has the whole piece but its last ACK never reaches the
+// sender, which then sends the piece again.
+TEST_F(RemoteCopy, APieceSentAgainAfterALostAckIsNotWrittenTwice) {
+  a.ctx.limits = {6000, 6000};
+  b.ctx.limits = {6000, 6000};
+  const std::string data = pattern_bytes(200000);
+  ASSERT_TRUE(make_file(a.fs, "C:\\SRC\\BIG.DAT", data));
+  exchange_listings();
+  a.tag(Half::kLeft, "BIG.DAT");
+  for (auto* c : {&a, &b}) c->driver.disable_seven_wire();
+  // The ACK that ends the second piece (b's transfer total has reached two
+  // pieces) is lost; the fault runs on b's own thread.
+  std::atomic<int> acks{0};
+  fault_b = [&](uint8_t byte) -> std::optional<uint8_t> {
+    if (byte == kAck && b.protocol.transfer_total >= 2 * 65535 && ++acks == 1) return std::nullopt;
+    return byte;
+  };
+  bool served = false;
+  run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
+  ASSERT_TRUE(served);
+  EXPECT_EQ(acks.load() >= 1, true) << "the fault never struck";
+  auto got = file_facts(b.fs, "C:\\DST\\BIG.DAT");
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->content.size(), data.size());
+  EXPECT_EQ(got->content, data);
+  EXPECT_NE(a.screen_text().find("Copy complete."), std::string::npos) << a.screen_text();
+}
+
+}  // namespace
+}  // namespace crv::link

@@ -168,8 +168,14 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
     state.SetIterationTime(t);
     seven_wire = a.driver.seven_wire_used;
     std::error_code ec;
-    if (std::filesystem::file_size(b_dir.root() + "/dst/big.dat", ec) != size)
+    if (std::filesystem::file_size(b_dir.root() + "/dst/big.dat", ec) != size) {
+      for (int r = 0; r < 25; ++r) {
+        std::string row;
+        for (int c = 0; c < 80; ++c) row.push_back(static_cast<char>(a.screen.cell(r, c).ch));
+        fprintf(stderr, "%s\n", row.c_str());
+      }
       state.SkipWithError("the file did not arrive whole");
+    }
     std::filesystem::remove(b_dir.root() + "/dst/big.dat", ec);
   }
   const double rate = static_cast<double>(size) * static_cast<double>(state.iterations()) / seconds;
@@ -180,6 +186,7 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
 // Arguments: kilobytes, and whether the handshake lines carry bytes too.
 BENCHMARK(BM_RemoteCopyPacedSerial)
     ->Args({64, 0})
+    ->Args({256, 0})
     ->Args({4096, 0})
     ->Args({4096, 1})
     ->Iterations(1)
