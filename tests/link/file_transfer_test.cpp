@@ -375,8 +375,8 @@ namespace {
 // The target side has the whole piece but its last ACK never reaches the
 // sender, which then sends the piece again.
 TEST_F(RemoteCopy, APieceSentAgainAfterALostAckIsNotWrittenTwice) {
-  a.ctx.limits = {6000, 6000};
-  b.ctx.limits = {6000, 6000};
+  a.ctx.limits = {20000, 20000};
+  b.ctx.limits = {20000, 20000};
   const std::string data = pattern_bytes(200000);
   ASSERT_TRUE(make_file(a.fs, "C:\\SRC\\BIG.DAT", data));
   exchange_listings();
@@ -386,15 +386,17 @@ TEST_F(RemoteCopy, APieceSentAgainAfterALostAckIsNotWrittenTwice) {
   // pieces) is lost; the fault runs on b's own thread.
   std::atomic<int> acks{0};
   fault_b = [&](uint8_t byte) -> std::optional<uint8_t> {
-    if (byte == kAck && b.protocol.transfer_total >= 2 * 65535 && ++acks == 1) return std::nullopt;
+    // The first ACK at that total is the one for the piece's second-last
+    // chunk, sent as its last chunk starts; the second ends the piece.
+    if (byte == kAck && b.protocol.transfer_total >= 2 * 65535 && ++acks == 2) return std::nullopt;
     return byte;
   };
   bool served = false;
   run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
   ASSERT_TRUE(served);
-  EXPECT_EQ(acks.load() >= 1, true) << "the fault never struck";
+  EXPECT_GE(acks.load(), 2) << "the fault never struck";
   auto got = file_facts(b.fs, "C:\\DST\\BIG.DAT");
-  ASSERT_TRUE(got);
+  ASSERT_TRUE(got) << a.screen_text() << b.screen_text();
   EXPECT_EQ(got->content.size(), data.size());
   EXPECT_EQ(got->content, data);
   EXPECT_NE(a.screen_text().find("Copy complete."), std::string::npos) << a.screen_text();
