@@ -29,11 +29,6 @@ int64_t ns_of(const timespec& ts) {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-int64_t now_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return ns_of(ts);
-}
 
 int read_names(const std::string& dir, std::vector<std::string>& names) {
   struct CloseDir {
@@ -52,6 +47,12 @@ int read_names(const std::string& dir, std::vector<std::string>& names) {
 }
 
 }  // namespace
+
+int64_t realtime_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ns_of(ts);
+}
 
 const HostEntry* HostListing::find_dos(const std::string& dos_name) const {
   auto it = by_dos.find(dos_name);
@@ -84,7 +85,7 @@ const HostListing* DirectoryCache::get(const std::string& host_dir, const HostFa
       (it->second.own_change || it->second.read_at_ns - it->second.mtime_ns >= racy_window_of(st)))
     return &it->second.listing;
 
-  int64_t read_at = now_ns();
+  int64_t read_at = realtime_ns();
   std::vector<std::string> names;
   error = read_names(host_dir, names);
   if (error) return nullptr;
@@ -177,6 +178,34 @@ void DirectoryCache::end_own_change(const std::string& host_dir, bool was_curren
   c.mtime_ns = ns_of(st.st_mtim);
   c.ctime_ns = ns_of(st.st_ctim);
   c.own_change = true;
+}
+
+bool StoredBitsMemo::find(const Key& key, std::optional<uint8_t>& bits) const {
+  auto it = by_inode_.find(key.inode);
+  if (it == by_inode_.end() || it->second.device != key.device ||
+      it->second.ctime_ns != key.ctime_ns)
+    return false;
+  bits = it->second.bits;
+  return true;
+}
+
+void StoredBitsMemo::keep(const Key& key, int64_t read_at_ns, std::optional<uint8_t> bits) {
+  const int64_t window = key.ctime_ns % 1'000'000'000 != 0 ? kFineRacyWindowNs : kCoarseRacyWindowNs;
+  if (read_at_ns - key.ctime_ns < window) {
+    by_inode_.erase(key.inode);
+    return;
+  }
+  if (by_inode_.size() >= kMaxFiles) by_inode_.clear();
+  by_inode_[key.inode] = Known{key.device, key.ctime_ns, bits};
+}
+
+bool StoredBitsMemo::unsupported(uint64_t device) const {
+  return std::find(unsupported_devices_.begin(), unsupported_devices_.end(), device) !=
+         unsupported_devices_.end();
+}
+
+void StoredBitsMemo::mark_unsupported(uint64_t device) {
+  if (!unsupported(device)) unsupported_devices_.push_back(device);
 }
 
 }  // namespace crv::platform

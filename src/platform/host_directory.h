@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -92,6 +93,41 @@ class DirectoryCache {
   // Directories kept at most; beyond it the cache starts afresh.
   static constexpr size_t kMaxDirectories = 64;
   std::unordered_map<std::string, Cached> dirs_;
+};
+
+// The host's real-time clock in nanoseconds, the clock file times are stamped by.
+int64_t realtime_ns();
+
+// What the stored-attribute extended attribute held for files that searches
+// have read, so that a directory listed again asks only about files changed
+// since: setting or removing an extended attribute changes the file's ctime.
+// A value is kept only when the read began a timestamp tick after that ctime
+// (a change in the same tick would leave the ctime as it was). Devices whose
+// file system has no extended attributes are remembered, and not asked again.
+class StoredBitsMemo {
+ public:
+  struct Key {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t ctime_ns = 0;
+  };
+  // True, with `bits` (nullopt: nothing stored), when known for this ctime.
+  bool find(const Key& key, std::optional<uint8_t>& bits) const;
+  // What a read begun at `read_at_ns` found.
+  void keep(const Key& key, int64_t read_at_ns, std::optional<uint8_t> bits);
+  bool unsupported(uint64_t device) const;
+  void mark_unsupported(uint64_t device);
+
+ private:
+  struct Known {
+    uint64_t device = 0;
+    int64_t ctime_ns = 0;
+    std::optional<uint8_t> bits;
+  };
+  // Files kept at most; beyond it the memo starts afresh.
+  static constexpr size_t kMaxFiles = 32768;
+  std::unordered_map<uint64_t, Known> by_inode_;
+  std::vector<uint64_t> unsupported_devices_;
 };
 
 }  // namespace crv::platform

@@ -47,6 +47,7 @@ struct HostDosFs::Located {
   bool link = false;
   int64_t mtime = 0;  // seconds
   uint64_t size = 0;
+  StoredBitsMemo::Key file;  // of the target
 };
 
 struct HostDosFs::Search {
@@ -55,9 +56,17 @@ struct HostDosFs::Search {
     std::string dos;
     uint8_t dot = 0;  // 1 for ".", 2 for ".."
   };
+  Search() = default;
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+  ~Search() {
+    if (dir_fd >= 0) ::close(dir_fd);
+  }
   uint16_t serial = 0;
   uint64_t last_use = 0;
   uint8_t drive = 0;
+  int64_t started_ns = 0;
+  int dir_fd = -1;  // `dir`, held so that each entry is looked up in it alone
   std::string dir;
   std::string parent_dir;  // for the ".." entry
   std::vector<Candidate> candidates;
@@ -90,6 +99,9 @@ constexpr uint16_t kMaxSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 0xFFFF;
 constexpr mode_t kAllWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr uint8_t kLastDriveMinimum = 5;  // DOS's default LASTDRIVE=E
+// Candidates of a search beyond which opening its directory costs less than
+// the full-path lookups it saves.
+constexpr size_t kHeldDirectoryAbove = 4;
 
 std::optional<CriticalKind> critical_kind(int err) {
   switch (err) {
@@ -332,7 +344,7 @@ std::optional<HostDosFs::Located> HostDosFs::locate_in(uint8_t drive, const std:
 
 std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::string& dir,
                                                      const std::string& host_name,
-                                                     DosError not_found) {
+                                                     DosError not_found, int dir_fd) {
   Located loc;
   loc.parent = dir;
   loc.host_name = host_name;
@@ -341,7 +353,9 @@ std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::s
   struct stat st {};
   int err = attempt(drive, false, [&] {
     if (int f = fault(HostOp::kStat, loc.entry)) return f;
-    return lstat(loc.entry.c_str(), &st) == 0 ? 0 : errno;
+    int r = dir_fd >= 0 ? fstatat(dir_fd, host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                        : lstat(loc.entry.c_str(), &st);
+    return r == 0 ? 0 : errno;
   });
   if (err) {
     fail(err, not_found);
@@ -365,6 +379,8 @@ std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::s
   loc.writable = (st.st_mode & S_IWUSR) != 0;
   loc.mtime = mtime_of(st);
   loc.size = static_cast<uint64_t>(st.st_size);
+  loc.file = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+              static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
   return loc;
 }
 
@@ -408,6 +424,23 @@ std::optional<uint8_t> HostDosFs::stored_bits(const std::string& host_path) {
   return decode_dos_attrib(std::string_view(value, static_cast<size_t>(n)));
 }
 
+std::optional<uint8_t> HostDosFs::listed_stored_bits(const Search& search, const Located& loc) {
+  if (fault(HostOp::kGetXattr, loc.target)) return std::nullopt;
+  if (stored_memo_.unsupported(loc.file.device)) return std::nullopt;
+  std::optional<uint8_t> bits;
+  if (stored_memo_.find(loc.file, bits)) return bits;
+  char value[32];
+  ssize_t n = getxattr(loc.target.c_str(), kDosAttribXattr, value, sizeof value);
+  if (n > 0) bits = decode_dos_attrib(std::string_view(value, static_cast<size_t>(n)));
+  if (n < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) {
+    stored_memo_.mark_unsupported(loc.file.device);
+  } else if (n >= 0 || errno == ENODATA) {
+    // The search's start is earlier than this read: a safe lower bound.
+    stored_memo_.keep(loc.file, search.started_ns, bits);
+  }
+  return bits;
+}
+
 bool HostDosFs::write_stored_bits(uint8_t drive, const std::string& host_path, uint8_t bits) {
   std::string value = encode_dos_attrib(bits);
   int err = attempt(drive, true, [&] {
@@ -444,10 +477,12 @@ std::optional<HostDosFs::EntryInfo> HostDosFs::describe(const Search& search, si
   }
   // An entry that went away since find first is passed over without a trace.
   const DosError kept = last_error_;
-  auto loc = examine(search.drive, search.dir, c.host, DosError::kNoMoreFiles);
+  auto loc = examine(search.drive, search.dir, c.host, DosError::kNoMoreFiles, search.dir_fd);
   last_error_ = kept;
   if (!loc) return std::nullopt;
-  info.attr = attributes_of(loc->target, loc->directory, loc->writable, loc->host_name);
+  auto stored = listed_stored_bits(search, *loc);
+  info.attr = (loc->directory ? kAttrDirectory : 0) | (loc->writable ? 0 : kAttrReadOnly) |
+              (stored ? *stored : default_stored_attributes(loc->directory, loc->host_name));
   info.stamp = dos_stamp_from_unix(loc->mtime);
   if (!loc->directory)
     info.size = static_cast<uint32_t>(std::min<uint64_t>(loc->size, 0xFFFFFFFFu));
@@ -495,10 +530,16 @@ bool HostDosFs::find_first(std::string_view pattern, uint8_t attr_mask, FindBloc
     if (fcb_matches(*path->pattern, dot_entry_fcb(true)))
       search->candidates.push_back({"", "..", 2});
   }
+  search->started_ns = realtime_ns();
   const HostListing* names = listing(path->drive, search->dir);
   if (!names) return false;
+
   for (const HostEntry& e : names->entries)
     if (fcb_matches(*path->pattern, e.fcb)) search->candidates.push_back({e.host, e.dos, 0});
+  // A search of many entries holds its directory, each entry then looked up
+  // in it alone; without it (or for a few) by the entry's full path.
+  if (search->candidates.size() > kHeldDirectoryAbove)
+    search->dir_fd = open_without_links(search->dir, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
 
   size_t slot = 0;
   for (size_t i = 0; i < searches_.size(); ++i) {
