@@ -81,7 +81,9 @@ bool copy_command(CopyContext& ctx) {
     name12.resize(12, ' ');
     switch (run_copy_choice(ctx, name12)) {
       case CopyChoice::kCursorItem:
-        if (!dot) {
+        if (dot) {
+          win.link.release_control();
+        } else {
           copy_cursor_entry(ctx);
           copied = true;
         }

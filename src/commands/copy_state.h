@@ -70,6 +70,9 @@ struct CopyState {
   bool source_failed = false;
   // This computer is the target side of a Remote copy.
   bool receiving = false;
+  // Target side: the length of the piece received last, until the next step
+  // arrives. A sender that missed the piece's final ACK sends it again.
+  std::optional<uint32_t> piece_may_come_again;
   // For the report: the source and target window paths of the copy.
   std::string source_path;
   std::string target_path;

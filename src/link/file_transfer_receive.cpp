@@ -85,6 +85,7 @@ bool receive_file(CopyContext& ctx, const WorkEntry& e, const std::string& targe
     }
     p.progress_enabled = false;
     if (!received) return false;
+    ctx.state.piece_may_come_again = n;
     if (out.open() && !out.write(buffer.first(n))) {
       ctx.state.target_full = true;  // the next step tells the sender
       out.discard();
@@ -159,6 +160,7 @@ bool receive_batch(CopyContext& ctx, uint16_t length) {
   ctx.state.target_path = std::string(ctx.win.model.left_header.path());
   ctx.state.source_path = std::string(ctx.win.model.right_header.path());
   commands::begin_list(ctx);
+  ctx.state.piece_may_come_again.reset();
   std::span<uint8_t> buffer = list.buffer();
   if (length > buffer.size() || !receive_data_until_done(ctx, buffer.first(length))) {
     link_lost(ctx);

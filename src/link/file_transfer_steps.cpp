@@ -45,11 +45,28 @@ bool send_until_done(CopyContext& ctx) {
   }
 }
 
+bool take_piece_sent_again(CopyContext& ctx) {
+  if (!ctx.state.piece_may_come_again) return false;
+  BlockProtocol& p = protocol_of(ctx);
+  const bool progress = p.progress_enabled;
+  const uint32_t total = p.transfer_total;
+  p.progress_enabled = false;
+  const bool taken = p.receive_data(
+      std::span<uint8_t>(ctx.state.transfer_buffer).first(*ctx.state.piece_may_come_again));
+  p.transfer_total = total;
+  p.progress_enabled = progress;
+  return taken;
+}
+
 bool wait_block(CopyContext& ctx) {
   BlockProtocol& p = protocol_of(ctx);
   const uint64_t deadline = now_ms(ctx) + ctx.limits.block_wait_ms;
   for (;;) {
-    if (p.receive_command_block()) return true;
+    if (p.receive_command_block()) {
+      ctx.state.piece_may_come_again.reset();
+      return true;
+    }
+    take_piece_sent_again(ctx);
     if (now_ms(ctx) >= deadline) return false;
   }
 }
@@ -109,7 +126,11 @@ uint8_t exchange_key(CopyContext& ctx) {
         }
       }
     }
-    if (p.receive_command_block(true)) return p.block.command();
+    if (p.receive_command_block(true)) {
+      ctx.state.piece_may_come_again.reset();
+      return p.block.command();
+    }
+    take_piece_sent_again(ctx);
   }
 }
 

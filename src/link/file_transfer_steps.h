@@ -30,8 +30,12 @@ BlockProtocol& protocol_of(commands::CopyContext& ctx);
 
 // send_command repeated until it succeeds, within the repeat bound.
 bool send_until_done(commands::CopyContext& ctx);
-// The next command block, within the block-wait bound.
+// The next command block, within the block-wait bound. On the target side a
+// piece that the sender sends again (it missed the piece's final ACK) is
+// taken in the meantime and dropped: it was written already.
 bool wait_block(commands::CopyContext& ctx);
+// One look for such a piece sent again; true when one was taken.
+bool take_piece_sent_again(commands::CopyContext& ctx);
 bool send_data_until_done(commands::CopyContext& ctx, std::span<const uint8_t> data);
 bool receive_data_until_done(commands::CopyContext& ctx, std::span<uint8_t> buffer);
 

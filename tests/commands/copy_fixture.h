@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,9 +43,18 @@ class TestKeyboard final : public platform::Keyboard {
     delayed_ = k;
     looks_left_ = looks;
   }
+  // A key typed once `ready` holds (looked at on every look at the keyboard).
+  void push_when(platform::BiosKey k, std::function<bool()> ready) {
+    when_key_ = k;
+    when_ = std::move(ready);
+  }
   size_t pending() const { return typed_.size() + later_.size(); }
 
   std::optional<platform::BiosKey> peek() override {
+    if (when_ && when_()) {
+      typed_.push_back(when_key_);
+      when_ = nullptr;
+    }
     if (delayed_ && --looks_left_ <= 0) {
       typed_.push_back(*delayed_);
       delayed_.reset();
@@ -79,6 +89,8 @@ class TestKeyboard final : public platform::Keyboard {
   std::deque<platform::BiosKey> typed_;
   std::deque<platform::BiosKey> later_;
   std::optional<platform::BiosKey> delayed_;
+  platform::BiosKey when_key_{};
+  std::function<bool()> when_;
   int looks_left_ = 0;
   int empty_waits_ = 0;
 };

@@ -50,10 +50,11 @@ struct LinkedComputer : commands::testing::CopyRig {
 struct LinkedPair {
   platform::CableHub cables;
   ByteFault fault_a;  // on the bytes a sends; set before the copy starts
+  ByteFault fault_b;  // on the bytes b sends
   platform::HostPortHub host_a{one_port_config(false, "cable:copy:A,unpaced"), cables};
   platform::HostPortHub host_b{one_port_config(false, "cable:copy:B,unpaced"), cables};
   DecoratingHub hub_a{host_a, &fault_a, false};
-  DecoratingHub hub_b{host_b, nullptr, false};
+  DecoratingHub hub_b{host_b, &fault_b, false};
   LinkedComputer a{"C:\\SRC", "C:\\DST"};
   LinkedComputer b{"C:\\DST", "C:\\SRC"};
 

@@ -247,3 +247,160 @@ TEST_F(RemoteCopy, HostileWorkListIsRefusedEntryByEntry) {
 
 }  // namespace
 }  // namespace crv::link
+
+namespace crv::link {
+namespace {
+
+class RemoteCopyResume : public ::testing::Test, public LinkedPair {
+ protected:
+  void make_files(int n) {
+    for (int i = 0; i < n; ++i)
+      ASSERT_TRUE(make_file(a.fs, "C:\\SRC\\F" + std::to_string(i) + ".DAT",
+                            pattern_bytes(30000 + 1000 * i, i)));
+  }
+  void expect_all_arrived(int n) {
+    for (int i = 0; i < n; ++i) {
+      auto f = file_facts(b.fs, "C:\\DST\\F" + std::to_string(i) + ".DAT");
+      ASSERT_TRUE(f) << i;
+      EXPECT_EQ(f->content, pattern_bytes(30000 + 1000 * i, i)) << i;
+    }
+    EXPECT_EQ(temp_files(b.c_tree), 0u);
+  }
+};
+
+TEST_F(RemoteCopyResume, EscOnTheTargetComputerThenProceedFinishesEveryFileOnce) {
+  for (auto* c : {&a, &b}) c->settings.generate_report = shell::kYes;
+  make_files(8);
+  exchange_listings();
+  for (int i = 0; i < 8; ++i) a.tag(Half::kLeft, "F" + std::to_string(i) + ".DAT");
+  b.keyboard.push_after_looks({0x1B, 0x01}, 6);
+  bool served = false;
+  run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
+  ASSERT_TRUE(served);
+  ASSERT_NE(a.pending_operation & 0x0F, 0) << "the copy was not interrupted";
+  ASSERT_EQ(a.report.summaries.size(), 1u);
+  const int first = a.report.summaries[0].files_copied;
+  EXPECT_GT(first, 0);
+  EXPECT_LT(first, 8);
+  EXPECT_NE(b.screen_text().find("Copy aborted..."), std::string::npos) << b.screen_text();
+  // [P] on the sender sends the rest.
+  run_both([&] { EXPECT_TRUE(commands::resume_copy(a.ctx)); }, [&] { served = serve_one_copy(b); });
+  ASSERT_TRUE(served);
+  EXPECT_EQ(a.pending_operation, 0);
+  ASSERT_EQ(a.report.summaries.size(), 2u);
+  EXPECT_EQ(first + a.report.summaries[1].files_copied, 8);
+  expect_all_arrived(8);
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(a.tag_of(Half::kLeft, "F" + std::to_string(i) + ".DAT"), 0xFE);
+}
+
+TEST_F(RemoteCopyResume, CopyFromTheRightWindowIsRunByTheOtherComputer) {
+  // The files are on b; a's user copies from a's right window.
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(make_file(b.fs, "C:\\DST\\R" + std::to_string(i) + ".TXT", pattern_bytes(500, i)));
+  exchange_listings();
+  for (int i = 0; i < 3; ++i) {
+    a.tag(Half::kRight, "R" + std::to_string(i) + ".TXT");
+    b.tag(Half::kLeft, "R" + std::to_string(i) + ".TXT");  // mirrored by the tag messages
+  }
+  a.model.right_current = true;
+  a.model.load_window_state();
+  bool requested = false;
+  run_both(
+      [&] {
+        commands::copy_tagged(a.ctx);
+        EXPECT_TRUE(a.copy_shell.remote_in_control);
+        a.model.right_current = false;
+        a.model.load_window_state();
+        EXPECT_TRUE(serve_one_copy(a));
+      },
+      [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < deadline) {
+          if (b.protocol.receive_command_block() && b.protocol.block.command() == kCmdCopy) {
+            requested = true;
+            commands::handle_copy_request(b.ctx, b.protocol.block);
+            return;
+          }
+        }
+      });
+  ASSERT_TRUE(requested);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(file_facts(a.fs, "C:\\SRC\\R" + std::to_string(i) + ".TXT")->content,
+              pattern_bytes(500, i));
+  EXPECT_EQ(b.pending_operation, 0);
+}
+
+}  // namespace
+}  // namespace crv::link
+
+namespace crv::link {
+namespace {
+
+TEST_F(RemoteCopy, EscOnTheTargetDuringATimeOutReportLeavesTheCopyThereAtOnce) {
+  ASSERT_TRUE(make_file(a.fs, "C:\\SRC\\BIG.DAT", pattern_bytes(100000)));
+  exchange_listings();
+  a.tag(Half::kLeft, "BIG.DAT");
+  for (auto* c : {&a, &b}) c->driver.disable_seven_wire();  // every byte through the UART
+  std::atomic<int> sent{0};
+  fault_a = [&](uint8_t byte) -> std::optional<uint8_t> {
+    if (++sent > 20000) return std::nullopt;  // cut in the first piece
+    return byte;
+  };
+  // Esc at b's first time-out report; a's user presses it only at a's second.
+  b.keyboard.push_when(
+      {0x1B, 0x01}, [&] { return b.screen_text().find("Timeout error # 1") != std::string::npos; });
+  a.keyboard.push_when(
+      {0x1B, 0x01}, [&] { return a.screen_text().find("Timeout error # 2") != std::string::npos; });
+  bool served = false;
+  run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
+  ASSERT_TRUE(served);
+  EXPECT_EQ(b.state.copy_aborted, commands::kAbortedByTargetUser);
+  EXPECT_TRUE(b.model.listing_changed);
+  EXPECT_EQ(b.screen_text().find("File(s) Containing"), std::string::npos);  // no summary there
+  EXPECT_FALSE(file_facts(b.fs, "C:\\DST\\BIG.DAT"));
+  EXPECT_EQ(temp_files(b.c_tree), 0u);
+  const std::string text = a.screen_text();
+  EXPECT_NE(text.find("Timeout error # "), std::string::npos) << text;
+  EXPECT_NE(text.find("Copy aborted..."), std::string::npos) << text;
+  EXPECT_FALSE(a.model.listing.has_listing(Half::kRight));
+}
+
+}  // namespace
+}  // namespace crv::link
+
+namespace crv::link {
+namespace {
+
+// The target side has the whole piece but its last ACK never reaches the
+// sender, which then sends the piece again.
+TEST_F(RemoteCopy, APieceSentAgainAfterALostAckIsNotWrittenTwice) {
+  a.ctx.limits = {20000, 20000};
+  b.ctx.limits = {20000, 20000};
+  const std::string data = pattern_bytes(200000);
+  ASSERT_TRUE(make_file(a.fs, "C:\\SRC\\BIG.DAT", data));
+  exchange_listings();
+  a.tag(Half::kLeft, "BIG.DAT");
+  for (auto* c : {&a, &b}) c->driver.disable_seven_wire();
+  // The ACK that ends the second piece (b's transfer total has reached two
+  // pieces) is lost; the fault runs on b's own thread.
+  std::atomic<int> acks{0};
+  fault_b = [&](uint8_t byte) -> std::optional<uint8_t> {
+    // The first ACK at that total is the one for the piece's second-last
+    // chunk, sent as its last chunk starts; the second ends the piece.
+    if (byte == kAck && b.protocol.transfer_total >= 2 * 65535 && ++acks == 2) return std::nullopt;
+    return byte;
+  };
+  bool served = false;
+  run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
+  ASSERT_TRUE(served);
+  EXPECT_GE(acks.load(), 2) << "the fault never struck";
+  auto got = file_facts(b.fs, "C:\\DST\\BIG.DAT");
+  ASSERT_TRUE(got) << a.screen_text() << b.screen_text();
+  EXPECT_EQ(got->content.size(), data.size());
+  EXPECT_EQ(got->content, data);
+  EXPECT_NE(a.screen_text().find("Copy complete."), std::string::npos) << a.screen_text();
+}
+
+}  // namespace
+}  // namespace crv::link

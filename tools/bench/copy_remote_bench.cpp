@@ -134,6 +134,11 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
     platform::CableHub cables;
     Side a(a_dir.root(), cables, "cable:bench:A", "C:\\SRC", "C:\\DST");
     Side b(b_dir.root(), cables, "cable:bench:B", "C:\\DST", "C:\\SRC");
+    if (state.range(1) == 0) {
+      // A three-wire link: the UART alone.
+      a.driver.disable_seven_wire();
+      b.driver.disable_seven_wire();
+    }
     windows::read_listing(a.win);
     windows::read_listing(b.win);
     a.model.load_window_state();
@@ -163,8 +168,14 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
     state.SetIterationTime(t);
     seven_wire = a.driver.seven_wire_used;
     std::error_code ec;
-    if (std::filesystem::file_size(b_dir.root() + "/dst/big.dat", ec) != size)
+    if (std::filesystem::file_size(b_dir.root() + "/dst/big.dat", ec) != size) {
+      for (int r = 0; r < 25; ++r) {
+        std::string row;
+        for (int c = 0; c < 80; ++c) row.push_back(static_cast<char>(a.screen.cell(r, c).ch));
+        fprintf(stderr, "%s\n", row.c_str());
+      }
       state.SkipWithError("the file did not arrive whole");
+    }
     std::filesystem::remove(b_dir.root() + "/dst/big.dat", ec);
   }
   const double rate = static_cast<double>(size) * static_cast<double>(state.iterations()) / seconds;
@@ -172,9 +183,12 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
   state.counters["line_fraction"] = rate / (kBaud / 10.0);
   state.counters["seven_wire"] = seven_wire ? 1 : 0;
 }
+// Arguments: kilobytes, and whether the handshake lines carry bytes too.
 BENCHMARK(BM_RemoteCopyPacedSerial)
-    ->Arg(64)
-    ->Arg(4096)
+    ->Args({64, 0})
+    ->Args({256, 0})
+    ->Args({4096, 0})
+    ->Args({4096, 1})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

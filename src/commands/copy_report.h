@@ -1,0 +1,20 @@
+#pragma once
+// The copy's report lines written to the report file CRV.RPT.
+
+#include "batch/report_file.h"
+#include "commands/copy_context.h"
+
+namespace crv::commands {
+
+class ReportFileCopyReport final : public CopyReport {
+ public:
+  explicit ReportFileCopyReport(batch::ReportFile& file) : file_(file) {}
+  void work_list(std::string_view source_dir, std::string_view target_dir, bool into_right_window,
+                 std::span<const Entry> entries) override;
+  void copy_summary(const CopyCounters& c, bool simulated, bool aborted, bool target_full) override;
+
+ private:
+  batch::ReportFile& file_;
+};
+
+}  // namespace crv::commands

@@ -1,0 +1,41 @@
+#include "commands/copy_report.h"
+
+#include <gtest/gtest.h>
+
+#include "batch/report_fakes.h"
+
+namespace crv::commands {
+namespace {
+
+struct SilentNotice final : batch::ReportFailureNotice {
+  void report_failed() override {}
+};
+
+TEST(CopyReportFile, BatchesAndSummaryReachTheReport) {
+  batch::testing::ReportFs fs;
+  fs.files["Z:\\CRV.EXE"] = "MZ";
+  batch::testing::ProgramAtProcess process{"Z:\\CRV.EXE"};
+  platform::ManualClock clock;
+  shell::SettingsState settings;
+  settings.live.generate_report = shell::kYes;
+  SilentNotice notice;
+  batch::ReportFile file{{fs, process, clock, "C:\\"}, settings, notice};
+  ASSERT_TRUE(file.report_start("C:\\SRC", "D:\\DST"));
+  ReportFileCopyReport report(file);
+  const CopyReport::Entry entries[] = {{kCopy, "A.TXT"}, {kReadOnly, "B.TXT"}};
+  report.work_list("C:\\SRC\\SUB", "D:\\DST\\SUB", true, entries);
+  CopyCounters c;
+  c.files_copied = 1;
+  c.bytes_copied = 1234;
+  c.read_only = 1;
+  report.copy_summary(c, false, false, false);
+  const std::string text = fs.file("Z:\\CRV.RPT");
+  EXPECT_NE(text.find("A.TXT"), std::string::npos) << text;
+  EXPECT_NE(text.find("B.TXT"), std::string::npos);
+  EXPECT_NE(text.find("C:\\SRC\\SUB\\"), std::string::npos);
+  EXPECT_NE(text.find("D:\\DST\\SUB\\"), std::string::npos);
+  EXPECT_NE(text.find("1234"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace crv::commands
