@@ -9,6 +9,7 @@
 #include "ui/tables/handler_ids.h"
 #include "windows/read_listing.h"
 #include "windows/window_ops.h"
+#include "windows/ztree_install.h"
 
 namespace crv::shell {
 namespace {
@@ -100,6 +101,7 @@ struct Subsystems {
   batch::ReportFile report;
   ShellOptionsHost options_host;
   options::OptionsScreen options;
+  std::shared_ptr<windows::ZtreeScreen> ztree;
 };
 
 bool run_options(Computer& c) {
@@ -113,6 +115,7 @@ void install_subsystems(Computer& c) {
   Subsystems& s = *owned;
   c.subsystems = owned;
   c.menus.handlers.bind(ui::HandlerId::kMainOptions, computer_binding<&run_options>(c));
+  s.ztree = windows::install_ztree(c);
   c.hooks.open_report = [&c, &s] {
     const windows::WindowModel& m = c.window_model;
     s.report.report_start(m.left_header.path(), m.right_header.path());
