@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "link/port_driver.h"
 #include "platform/host.h"
@@ -12,6 +13,7 @@
 #include "shell/settings_state.h"
 #include "shell/shell_state.h"
 #include "ui/console.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menu_engine.h"
 #include "windows/main_screen.h"
@@ -21,20 +23,18 @@
 
 namespace crv::shell {
 
-// The help sequences the screens open.
-enum class HelpTopic : uint8_t { kMain, kOptions, kBatchEdit, kZtree, kView };
-
 // Where subsystems that the shell calls plug in; an unset hook does nothing.
 struct ShellHooks {
-  std::function<void()> install_critical_handler;
   std::function<void()> open_report;
   std::function<void()> run_batch;
-  std::function<void(HelpTopic)> show_help;
+  std::function<void(ui::HelpSequence)> show_help;
   std::function<void()> close_report;
   std::function<void(std::string_view line)> write_report_line;
   std::function<void(uint8_t kind)> report_proceeded;
   // Resumes an interrupted copy (kinds 2-7).
   std::function<bool(uint8_t pending_operation)> resume_copy;
+  // After the DOS shell: a pending copy's work list checked against the disk.
+  std::function<void()> recheck_pending_copy;
   // Continues a batch run at an interrupted step (kinds 8-14).
   std::function<bool(uint8_t pending_operation)> resume_batch;
 };
@@ -82,6 +82,8 @@ struct Computer {
   windows::LocalWindowLink local_window_link;
   ShellMainScreen main_screen;
   windows::WindowContext windows;
+  // File data in transit (copies, views, the remote install).
+  std::vector<uint8_t> transfer_buffer = std::vector<uint8_t>(0x10000);
   // Screens and services installed at start-up (shell/subsystems.h).
   std::shared_ptr<void> subsystems;
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "install/bootstrap_image.h"
 #include "platform/drive_map.h"
 #include "platform/emulated_cable.h"
 #include "platform/host_dos_fs.h"
@@ -76,7 +77,8 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
   pc.memory_limit_paragraphs = setup.options.memory_paragraphs();
   platform::HostProcess process(std::move(pc), display);
 
-  platform::CableHub cables;
+  // Cable ends meet through files, so that another Corvane process can join.
+  platform::CableHub cables(platform::CableHub::default_directory());
   platform::HostPortHub ports(std::move(ports_config), cables);
 
   auto computer = std::make_unique<Computer>(
@@ -84,6 +86,7 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
   bind_shell_handlers(*computer);
   StartupInput in;
   in.block = setup.program_file.block;
+  in.bootstrap_image = install::bootstrap_image();
   if (auto code = startup(*computer, in, nullptr)) return *code;
   return main_loop(*computer);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "shell/command_tail.h"
+#include "shell/critical_error.h"
 #include "shell/main_screen.h"
 #include "shell/memory_check.h"
 #include "shell/settings_state.h"
@@ -119,7 +120,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   c.settings.working = c.settings.live;
 
   // 9. Disk errors get their box from here on; the link's timing unit.
-  if (c.hooks.install_critical_handler) c.hooks.install_critical_handler();
+  install_critical_error_handler(c);
   c.port.calibrate_timing();
 
   // 10. A clean screen.

@@ -3,6 +3,10 @@
 #include "batch/report_file.h"
 #include "batch/report_notice.h"
 #include "batch/report_text.h"
+#include "batch/view_target.h"
+#include "batch/viewer.h"
+#include "ui/help.h"
+#include "ui/help_control.h"
 #include "options/options_host.h"
 #include "options/options_screen.h"
 #include "shell/main_screen.h"
@@ -80,7 +84,7 @@ class ShellOptionsHost final : public options::OptionsHost {
 
   void idle_poll() override { c_.peer->idle_poll(); }
   void show_options_help() override {
-    if (c_.hooks.show_help) c_.hooks.show_help(HelpTopic::kOptions);
+    if (c_.hooks.show_help) c_.hooks.show_help(ui::HelpSequence::kOptions);
   }
 
  private:
@@ -95,18 +99,32 @@ struct Subsystems {
                c.settings, notice),
         options_host(c),
         options(options::OptionsServices{c.menus, c.console, c.input, c.settings, options_host,
-                                         c.host.process, c.host.fs, c.shell.startup_directory}) {}
+                                         c.host.process, c.host.fs, c.shell.startup_directory}),
+        hold(c.peer),
+        help(c.console, c.input, hold),
+        viewer(batch::ViewerServices{c.console, c.input, c.menus, help, hold, c.host.fs,
+                                     c.host.process, c.shell.startup_directory, c.transfer_buffer,
+                                     nullptr, [&c] { draw_status_line(c); }}) {}
 
   batch::MessageLineReportNotice notice;
   batch::ReportFile report;
   ShellOptionsHost options_host;
   options::OptionsScreen options;
+  ui::FollowingControlHold<PeerLink> hold;
+  ui::HelpScreens help;
+  batch::Viewer viewer;
   std::shared_ptr<windows::ZtreeScreen> ztree;
 };
 
-bool run_options(Computer& c) {
-  return static_cast<Subsystems*>(c.subsystems.get())->options.options_command();
+Subsystems& subsystems_of(Computer& c) { return *static_cast<Subsystems*>(c.subsystems.get()); }
+
+bool run_options(Computer& c) { return subsystems_of(c).options.options_command(); }
+bool run_view(Computer& c) {
+  return subsystems_of(c).viewer.view_command(
+      batch::view_target(c.window_model, c.right_window_local()));
 }
+bool run_show_report(Computer& c) { return subsystems_of(c).viewer.show_report_command(); }
+bool run_help(Computer& c) { return subsystems_of(c).help.main_screen_help(); }
 
 }  // namespace
 
@@ -115,6 +133,10 @@ void install_subsystems(Computer& c) {
   Subsystems& s = *owned;
   c.subsystems = owned;
   c.menus.handlers.bind(ui::HandlerId::kMainOptions, computer_binding<&run_options>(c));
+  c.menus.handlers.bind(ui::HandlerId::kMainView, computer_binding<&run_view>(c));
+  c.menus.handlers.bind(ui::HandlerId::kMainShowReport, computer_binding<&run_show_report>(c));
+  c.menus.handlers.bind(ui::HandlerId::kMainHelp, computer_binding<&run_help>(c));
+  c.hooks.show_help = [&s](ui::HelpSequence seq) { s.help.show_help(seq); };
   s.ztree = windows::install_ztree(c);
   c.hooks.open_report = [&c, &s] {
     const windows::WindowModel& m = c.window_model;
