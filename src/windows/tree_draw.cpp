@@ -1,5 +1,6 @@
 #include "windows/tree_draw.h"
 
+#include <algorithm>
 #include <array>
 
 #include "windows/tree_path.h"
@@ -114,7 +115,12 @@ void draw_tree(ZtreeState& z, ui::Console& con) {
                                                       : ui::Colour::kLoLight;
     con.set_cursor(row, line.name_col);
     con.markup_off = true;
-    con.print_text(z.tree.name(node), colour);
+    // A name never runs into the next row (a tree file may go deeper than
+    // the widths allow for).
+    const std::string_view name = z.tree.name(node);
+    con.print_text(
+        name.substr(0, static_cast<size_t>(std::max(0, platform::kScreenCols - line.name_col))),
+        colour);
     con.markup_off = false;
   }
 }
