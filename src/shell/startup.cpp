@@ -29,6 +29,7 @@ int error_exit(Computer& c, int code, const std::string& lolight, const std::str
   c.console.print_text(std::string_view(hilight), Colour::kHiLight);
   c.console.show_cursor();
   c.console.present();
+  c.shell.exit_message = lolight + hilight + "\r\n";
   return code;
 }
 
@@ -99,6 +100,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
     c.console.clear_screen();
     c.console.print_text("\a\r\nPremature end of file encountered.\r\n\n", Colour::kHiLight);
     c.console.present();
+    c.shell.exit_message = "\r\nPremature end of file encountered.\r\n\n";
     return 3;
   }
 
