@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "link/cable_link.h"
 #include "link/port_driver.h"
 #include "platform/host.h"
 #include "shell/peer_link.h"
@@ -61,8 +62,9 @@ struct Computer {
         menus(console),
         port(h.clock),
         main_screen(*this),
+        cable_link(*this),
         windows{h.screen,  h.keyboard, h.fs,          settings.live, console,
-                input,     menus,      main_screen,   window_model,  local_window_link,
+                input,     menus,      main_screen,   window_model,  cable_link,
                 shell.pending_operation} {}
   Computer(const Computer&) = delete;
   Computer& operator=(const Computer&) = delete;
@@ -75,12 +77,14 @@ struct Computer {
   ui::MenuEngine menus;
   link::PortDriver port;
   LocalPeerLink local_peer;
-  // The link to the other computer; the Local one until a cable link is set.
-  PeerLink* peer = &local_peer;
+  // The link to the other computer. The cable link serves both modes: with
+  // the right window Local it sends nothing and every request succeeds.
+  PeerLink* peer = &cable_link;
   ShellHooks hooks;
   windows::WindowModel window_model;
   windows::LocalWindowLink local_window_link;
   ShellMainScreen main_screen;
+  link::CableLink cable_link;
   windows::WindowContext windows;
   // File data in transit (copies, views, the remote install).
   std::vector<uint8_t> transfer_buffer = std::vector<uint8_t>(0x10000);

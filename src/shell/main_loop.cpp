@@ -107,16 +107,23 @@ bool proceed_pending(Computer& c) {
     c.peer->send_proceed(op);
     return false;
   }
+  return resume_pending_operation(c, op);
+}
+
+}  // namespace
+
+bool resume_pending_operation(Computer& c, uint8_t op) {
+  const uint8_t kind = pending_kind(op);
   if (kind == kPendingTagErase) {
     commands::tag_erase(c.windows, !c.shell.batch_name.empty(), false);
     return false;
   }
-  if (kind <= 7) return c.hooks.resume_copy ? c.hooks.resume_copy(op) : false;
-  if (kind < kPendingNotResumable && c.hooks.resume_batch) return c.hooks.resume_batch(op);
+  if (kind >= kPendingCopyFirst && kind <= 7)
+    return c.hooks.resume_copy ? c.hooks.resume_copy(op) : false;
+  if (kind >= kPendingBatchFirst && kind < kPendingNotResumable && c.hooks.resume_batch)
+    return c.hooks.resume_batch(op);
   return false;
 }
-
-}  // namespace
 
 bool main_screen_takes_extended(uint8_t scan) {
   return scan == 0x44 || scan == 0x75 || scan == 0x77 || (scan >= 0x47 && scan <= 0x51);

@@ -19,6 +19,10 @@ int main_loop(Computer& c);
 // Whether an extended key (character 0) is one the main screen takes.
 bool main_screen_takes_extended(uint8_t scan);
 
+// Resumes an interrupted operation on this computer: tag-Erase, a copy or a
+// batch step, by the kind in `op`. Returns the redraw request.
+bool resume_pending_operation(Computer& c, uint8_t op);
+
 // Binds the shell's own main-menu handlers (Quit, P, N).
 void bind_shell_handlers(Computer& c);
 
