@@ -21,8 +21,7 @@ bool is_full_path(std::string_view path) {
 
 }  // namespace
 
-void ZtreeScreen::answer_tree_command(const link::CommandBlock& received, TreeChannel& channel) {
-  const bool rebuild = tree_request_rebuilds(received);
+bool ZtreeScreen::tree_for_peer(bool rebuild, TreeNodeArea& nodes) {
   for_peer_ = true;
   z_.window = Half::kLeft;
   z_.tree_drive = left_drive(ctx_.model);
@@ -37,13 +36,15 @@ void ZtreeScreen::answer_tree_command(const link::CommandBlock& received, TreeCh
   for_peer_ = false;
   // Without a tree the root alone goes out.
   if (!have_tree) z_.tree = DirTree(z_.tree_drive);
+  nodes = z_.tree.node_area();
+  return not_saved;
+}
+
+void ZtreeScreen::answer_tree_command(const link::CommandBlock& received, TreeChannel& channel) {
+  TreeNodeArea nodes{};
+  const bool not_saved = tree_for_peer(tree_request_rebuilds(received), nodes);
   encode_tree_reply(channel.block(), not_saved);
-  if (!channel.send_command()) {
-    channel.link_lost();
-    return;
-  }
-  const TreeNodeArea nodes = z_.tree.node_area();
-  if (!channel.send_node_area(nodes)) {
+  if (!channel.send_command() || !channel.send_node_area(nodes)) {
     channel.link_lost();
     return;
   }
@@ -71,14 +72,19 @@ void ZtreeScreen::answer_store_tree_command(const link::CommandBlock&, TreeChann
     channel.link_lost();
     return;
   }
+  store_tree_for_peer(nodes);
+}
+
+bool ZtreeScreen::store_tree_for_peer(const TreeNodeArea& nodes) {
   // A damaged tree is never written into the cache file.
   auto tree = parse_node_area(left_drive(ctx_.model), nodes);
-  if (!tree) return;
+  if (!tree) return false;
   z_.tree = *tree;
   z_.window = Half::kLeft;
   for_peer_ = true;
-  save_tree(true);
+  const bool saved = save_tree(true);
   for_peer_ = false;
+  return saved;
 }
 
 void ZtreeScreen::reread_left_listing() {

@@ -38,6 +38,11 @@ class ZtreeScreen {
   void answer_tree_command(const link::CommandBlock& received, TreeChannel& channel);
   void answer_directory_command(const link::CommandBlock& received, TreeChannel& channel);
   void answer_store_tree_command(const link::CommandBlock& received, TreeChannel& channel);
+  // Their work without the link: the left window's tree into `nodes` (read
+  // or built anew; true when a quiet build could not write the cache file),
+  // and a node area kept in the cache file (false when refused or not written).
+  bool tree_for_peer(bool rebuild, TreeNodeArea& nodes);
+  bool store_tree_for_peer(const TreeNodeArea& nodes);
 
   ZtreeState& state() { return z_; }
   const ZtreeState& state() const { return z_; }
