@@ -9,31 +9,27 @@
 #include <string>
 #include <string_view>
 
+#include "link/command_args.h"
 #include "link/command_block.h"
+#include "link/command_codes.h"
 #include "windows/tree_store.h"
 
 namespace crv::windows {
 
 namespace tree_wire {
-inline constexpr uint8_t CMD_HOLD = 0x02;
-inline constexpr uint8_t CMD_TREE = 0x06;
-inline constexpr uint8_t CMD_DIRECTORY = 0x07;
-inline constexpr uint8_t CMD_STORE_TREE = 0x1C;
-inline constexpr uint8_t kResultOk = 0x00;
-inline constexpr uint8_t kResultFailed = 0xFF;
+using link::CMD_DIRECTORY;
+using link::CMD_HOLD;
+using link::CMD_STORE_TREE;
+using link::CMD_TREE;
+using link::kResultFailed;
+using link::kResultOk;
 
 // Offsets from the first argument byte (CommandBlock offset 10).
-namespace tree_args {
-inline constexpr size_t kRebuild = 0;  // 0x00 the cache file may serve, 0xFF build anew
-}
+namespace tree_args = link::tree_args;  // kRebuild: 0x00 the cache file may serve, 0xFF build anew
 namespace tree_reply_args {
 inline constexpr size_t kNotSaved = 0;  // 0xFF: built, but the cache file was not written
 }
-namespace directory_args {
-inline constexpr size_t kRemove = 0;  // 0x00 make, 0xFF remove
-inline constexpr size_t kPath = 1;
-inline constexpr size_t kPathSize = 64;  // NUL-padded; a 64-character path fills it
-}  // namespace directory_args
+namespace directory_args = link::directory_args;  // kRemove, kPath (64 bytes, NUL-padded)
 
 // How many receive attempts MakeDir and EraseDir make for the reply.
 inline constexpr int kDirectoryReplyAttempts = 49;
