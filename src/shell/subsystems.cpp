@@ -5,6 +5,7 @@
 #include "batch/report_text.h"
 #include "batch/view_target.h"
 #include "batch/viewer.h"
+#include "install/installer.h"
 #include "ui/help.h"
 #include "ui/help_control.h"
 #include "options/options_host.h"
@@ -136,6 +137,7 @@ void install_subsystems(Computer& c) {
   c.menus.handlers.bind(ui::HandlerId::kMainView, computer_binding<&run_view>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainShowReport, computer_binding<&run_show_report>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainHelp, computer_binding<&run_help>(c));
+  install::install_remote_installer(c);
   c.hooks.show_help = [&s](ui::HelpSequence seq) { s.help.show_help(seq); };
   s.ztree = windows::install_ztree(c);
   c.hooks.open_report = [&c, &s] {
