@@ -136,6 +136,20 @@ void CableLink::on_tag() {
     tag = tag == windows::kTagTagged ? windows::kTagNone : windows::kTagTagged;
   }
   if (ref->half != m.current_half()) {
+    // The sender's cursor moved in its window; this computer's mirror of it
+    // is not the current one here, so its stored state steps down.
+    windows::WindowState& s = m.stored_state(ref->half);
+    if (s.cursor_index < s.last_index) {
+      ++s.cursor_index;
+      if (s.page_row < windows::kWindowLines - 1) {
+        ++s.page_row;
+        ++s.screen_row;
+      } else {
+        windows::clear_window_area(ctx, ref->half);
+        windows::draw_window(ctx, ref->half);
+        return;
+      }
+    }
     windows::draw_tag_columns(ctx, ref->half);
     return;
   }
@@ -241,28 +255,25 @@ void CableLink::store_received_listing() {
   windows::WindowContext& ctx = c_.windows;
   const CommandBlock announced = protocol_.block;
   const uint16_t length = announced.listing_length();
-  if (!listing_length_fits(length)) {
-    listing_reception_failed();
-    return;
-  }
-  const auto data = std::span<uint8_t>(received_listing_).first(length);
-  if (!protocol_.receive_data(data, kListingChunkSize)) {
+  const auto data = std::span<uint8_t>(received_listing_)
+                        .first(std::min<size_t>(length, received_listing_.size()));
+  const auto args = announced.arguments();
+  const auto header =
+      std::span<const uint8_t>(args).subspan(listing_args::kHeader, windows::kHeaderBlockSize);
+  // A listing that does not cross whole, or does not fit once it has, counts
+  // as a failed reception.
+  std::optional<windows::WindowState> state;
+  if (listing_length_fits(length) && protocol_.receive_data(data, kListingChunkSize))
+    state = check_received_listing(
+        data,
+        windows::decode_window_state(args.subspan(listing_args::kState, windows::kWindowStateSize)),
+        header);
+  if (!state) {
     listing_reception_failed();
     if (--listing_failures == 0) c_.port.disable_seven_wire();
     return;
   }
   listing_failures = kListingFailuresStart;
-  const auto args = announced.arguments();
-  const auto header =
-      std::span<const uint8_t>(args).subspan(listing_args::kHeader, windows::kHeaderBlockSize);
-  const auto state = check_received_listing(
-      data,
-      windows::decode_window_state(args.subspan(listing_args::kState, windows::kWindowStateSize)),
-      header);
-  if (!state) {
-    listing_reception_failed();
-    return;
-  }
   const auto half = m.listing.half(windows::Half::kRight);
   std::copy(data.begin(), data.end(), half.begin());
   m.right_state = *state;

@@ -16,6 +16,7 @@
 #include "ui/tables/handler_ids.h"
 #include "windows/read_listing.h"
 #include "windows/window_ops.h"
+#include "windows/ztree_install.h"
 
 namespace crv::shell {
 namespace {
@@ -117,6 +118,7 @@ struct Subsystems {
   batch::Viewer viewer;
   std::shared_ptr<void> batch;
   std::shared_ptr<void> xport;
+  std::shared_ptr<windows::ZtreeScreen> ztree;
 };
 
 Subsystems& subsystems_of(Computer& c) { return *static_cast<Subsystems*>(c.subsystems.get()); }
@@ -143,6 +145,7 @@ void install_subsystems(Computer& c) {
   s.xport = commands::install_xport(c);
   install::install_remote_installer(c);
   c.hooks.show_help = [&s](ui::HelpSequence seq) { s.help.show_help(seq); };
+  s.ztree = windows::install_ztree(c);
   c.hooks.open_report = [&c, &s] {
     const windows::WindowModel& m = c.window_model;
     s.report.report_start(m.left_header.path(), m.right_header.path());

@@ -25,6 +25,7 @@
 #include "platform/display.h"
 #include "platform/host_dos_fs.h"
 #include "platform/host_port_hub.h"
+#include "platform/key_decoder.h"
 #include "platform/temp_tree.h"
 #include "shell/computer.h"
 #include "shell/main_loop.h"
@@ -44,7 +45,13 @@ class SharedKeyboard final : public platform::Keyboard {
     cv_.notify_all();
   }
   void type(std::string_view text) {
-    for (char c : text) push({static_cast<uint8_t>(c), 0});
+    for (char c : text) push(platform::key_of_byte(static_cast<uint8_t>(c)));
+  }
+  // Keys given one at a time, each only when the computer waits for a key
+  // with none typed: answers to questions that first throw typed keys away.
+  void answer(std::string_view text) {
+    std::lock_guard lock(mutex_);
+    for (char c : text) answers_.push_back(platform::key_of_byte(static_cast<uint8_t>(c)));
   }
   void close() {
     std::lock_guard lock(mutex_);
@@ -68,13 +75,17 @@ class SharedKeyboard final : public platform::Keyboard {
   }
   bool wait(std::chrono::milliseconds timeout) override {
     std::unique_lock lock(mutex_);
+    if (keys_.empty() && !answers_.empty()) {
+      keys_.push_back(answers_.front());
+      answers_.pop_front();
+    }
     return cv_.wait_for(lock, timeout, [&] { return !keys_.empty() || closed_; });
   }
   uint8_t shift_state() override { return 0; }
 
   size_t pending() const {
     std::lock_guard lock(mutex_);
-    return keys_.size();
+    return keys_.size() + answers_.size();
   }
   bool starved() const {
     std::lock_guard lock(mutex_);
@@ -88,6 +99,7 @@ class SharedKeyboard final : public platform::Keyboard {
   mutable std::mutex mutex_;
   std::condition_variable cv_;
   std::deque<platform::BiosKey> keys_;
+  std::deque<platform::BiosKey> answers_;
   bool closed_ = false;
   bool starved_ = false;
 };
@@ -120,7 +132,8 @@ class FlakyDsrSerial final : public platform::SerialDevice {
 
 class FlakyDsrHub final : public platform::PortHub {
  public:
-  FlakyDsrHub(platform::PortHub& inner, const std::atomic<bool>& flip) : inner_(inner), flip_(flip) {}
+  FlakyDsrHub(platform::PortHub& inner, const std::atomic<bool>& flip)
+      : inner_(inner), flip_(flip) {}
   uint16_t bios_com_address(int index) override { return inner_.bios_com_address(index); }
   uint16_t bios_lpt_address(int index) override { return inner_.bios_lpt_address(index); }
   std::unique_ptr<platform::SerialDevice> open_serial(uint16_t base) override {
@@ -192,7 +205,10 @@ class Node {
       cv_.notify_all();
     }
     if (result.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-      std::fprintf(stderr, "a computer did not answer for a minute\n");
+      // Stuck: show what its screen says (read racily, the run ends here).
+      std::fprintf(stderr, "a computer did not answer for a minute; its screen:\n");
+      for (int row = 0; row < platform::kScreenRows; ++row)
+        std::fprintf(stderr, "%s\n", screen_text(*computer_, row).c_str());
       std::abort();
     }
     return result.get();
@@ -284,7 +300,8 @@ inline std::vector<std::string> listing_names(const shell::Computer& c, windows:
   std::vector<std::string> out;
   const windows::ListingBuffer& l = c.window_model.listing;
   if (!l.has_listing(h)) return out;
-  for (size_t i = 0; i < l.entry_count(h); ++i) out.emplace_back(windows::record_name(l.record(h, i)));
+  for (size_t i = 0; i < l.entry_count(h); ++i)
+    out.emplace_back(windows::record_name(l.record(h, i)));
   return out;
 }
 
