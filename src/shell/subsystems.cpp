@@ -1,7 +1,11 @@
 #include "shell/subsystems.h"
 
 #include "batch/batch_install.h"
+#include "batch/batch_copy_context.h"
 #include "batch/report_file.h"
+#include "commands/copy_front_end.h"
+#include "commands/copy_runs.h"
+#include "commands/wildcopy_prompt.h"
 #include "batch/report_notice.h"
 #include "batch/report_text.h"
 #include "batch/view_target.h"
@@ -96,7 +100,8 @@ class ShellOptionsHost final : public options::OptionsHost {
 
 struct Subsystems {
   explicit Subsystems(Computer& c)
-      : notice(c.console, c.input, [&c] { draw_status_line(c); }),
+      : c_ref(c),
+        notice(c.console, c.input, [&c] { draw_status_line(c); }),
         report(batch::ReportServices{c.host.fs, c.host.process, c.host.clock,
                                      c.shell.startup_directory},
                c.settings, notice),
@@ -109,6 +114,7 @@ struct Subsystems {
                                      c.host.process, c.shell.startup_directory, c.transfer_buffer,
                                      nullptr, [&c] { draw_status_line(c); }}) {}
 
+  Computer& c_ref;
   batch::MessageLineReportNotice notice;
   batch::ReportFile report;
   ShellOptionsHost options_host;
@@ -116,6 +122,7 @@ struct Subsystems {
   ui::FollowingControlHold<PeerLink> hold;
   ui::HelpScreens help;
   batch::Viewer viewer;
+  batch::ComputerCopyContext copy{c_ref, report};
   std::shared_ptr<void> batch;
   std::shared_ptr<void> xport;
   std::shared_ptr<windows::ZtreeScreen> ztree;
@@ -130,6 +137,8 @@ bool run_view(Computer& c) {
 }
 bool run_show_report(Computer& c) { return subsystems_of(c).viewer.show_report_command(); }
 bool run_help(Computer& c) { return subsystems_of(c).help.main_screen_help(); }
+bool run_copy(Computer& c) { return commands::copy_command(subsystems_of(c).copy.ctx); }
+bool run_wildcopy(Computer& c) { return commands::wildcopy_command(subsystems_of(c).copy.ctx); }
 
 }  // namespace
 
@@ -137,7 +146,10 @@ void install_subsystems(Computer& c) {
   auto owned = std::make_shared<Subsystems>(c);
   Subsystems& s = *owned;
   c.subsystems = owned;
-  s.batch = batch::install_batch(c, {s.options, s.options_host, s.report});
+  s.batch = batch::install_batch(c, {s.options, s.options_host, s.report, &s.copy.ctx});
+  c.menus.handlers.bind(ui::HandlerId::kMainCopy, computer_binding<&run_copy>(c));
+  c.menus.handlers.bind(ui::HandlerId::kMainWildcopy, computer_binding<&run_wildcopy>(c));
+  c.hooks.resume_copy = [&s](uint8_t) { return commands::resume_copy(s.copy.ctx); };
   c.menus.handlers.bind(ui::HandlerId::kMainOptions, computer_binding<&run_options>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainView, computer_binding<&run_view>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainShowReport, computer_binding<&run_show_report>(c));
