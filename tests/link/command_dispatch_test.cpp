@@ -39,7 +39,7 @@ class DispatchTest : public ::testing::Test, protected shell::testing::ComputerF
 
   CommandBlock& block(uint8_t code) {
     CommandBlock& b = computer.cable_link.block();
-    b.bytes.fill(0x5A);  // bytes a command does not set carry old contents
+    std::ranges::fill(b.arguments(), 0x5A);  // bytes a command does not set carry old contents
     b.set_command(code);
     return b;
   }
