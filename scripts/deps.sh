@@ -1,6 +1,6 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages the build and
 # the tests need are present, installing them when we run as root.
-crv_packages="cmake g++ make libncurses-dev libgtest-dev libbenchmark-dev tmux nasm attr"
+crv_packages="cmake g++ make libncurses-dev libgtest-dev libbenchmark-dev tmux nasm attr dosbox dosfstools mtools"
 crv_need_deps() {
   local missing=()
   for p in $crv_packages; do

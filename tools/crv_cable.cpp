@@ -5,6 +5,7 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -184,6 +185,9 @@ int cmd_talk(CableHub& hub, const CableSpec& spec, uint32_t baud, bool hex) {
   return 0;
 }
 
+constexpr uint32_t kBridgeFastUs = 250;
+constexpr uint32_t kBridgeIdleUs = 4000;
+
 int cmd_bridge(CableHub& hub, const CableSpec& spec, const std::string& device, uint32_t baud) {
   auto end = open_end(hub, spec, baud);
   if (!end) return 1;
@@ -203,6 +207,8 @@ int cmd_bridge(CableHub& hub, const CableSpec& spec, const std::string& device, 
     return static_cast<uint8_t>(((msr & crv::platform::kMsrCts) ? crv::platform::kMcrRts : 0) |
                                 ((msr & crv::platform::kMsrDsr) ? crv::platform::kMcrDtr : 0));
   };
+  // Poll quickly while bytes flow, more slowly (up to 4 ms) when idle.
+  uint32_t slice_us = kBridgeFastUs;
   while (!stop.raised()) {
     bool moved = false;
     while (end->data_ready() && tty->transmitter_empty()) {
@@ -215,7 +221,13 @@ int cmd_bridge(CableHub& hub, const CableSpec& spec, const std::string& device, 
     }
     end->write_modem_control(lines_from(tty->read_modem_status()));
     tty->write_modem_control(lines_from(end->read_modem_status()));
-    if (!moved) end->wait_event(end->read_modem_status(), 500);
+    pollfd p{tty->fd(), POLLIN, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !tty->data_ready()) {
+      std::fprintf(stderr, "crv_cable: %s hung up\n", device.c_str());
+      return 1;
+    }
+    slice_us = moved ? kBridgeFastUs : std::min(slice_us * 2, kBridgeIdleUs);
+    if (!moved) end->wait_event(end->read_modem_status(), slice_us);
   }
   return 0;
 }

@@ -16,6 +16,7 @@ constexpr uint64_t kKeyCheckUs = 10000;
 bool BlockProtocol::send_command_block() {
   uint16_t checksum = 0;
   driver_.flush_input();
+  driver_.settle_before_request();
   bool ready = false;
   for (int attempt = 0; attempt < kBlockRequestAttempts && !ready; ++attempt) {
     driver_.send_byte(kBlockRequest);

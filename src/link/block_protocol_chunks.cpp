@@ -15,7 +15,7 @@ using platform::kMsrDsr;
 // while both sides poll.
 constexpr uint64_t kReceiveSpinUs = 200;
 // Likewise each phase of the nibble handshake inside a chunk.
-constexpr uint64_t kNibbleSpinUs = 50;
+constexpr uint64_t kNibbleSpinUs = 0;
 
 bool cts_level(uint8_t msr) { return (msr & kMsrCts) != 0; }
 

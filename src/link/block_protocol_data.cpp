@@ -39,6 +39,7 @@ SendResult BlockProtocol::send_data(std::span<const uint8_t> data, uint16_t chun
   driver_.reset_seven_wire();
   remaining = static_cast<uint16_t>(data.size());
   driver_.flush_input();
+  driver_.settle_before_request();
 
   bool ready = false;
   for (int attempt = 0; attempt < kDataRequestAttempts && !ready; ++attempt) {

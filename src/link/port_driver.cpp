@@ -114,9 +114,18 @@ void PortDriver::send_byte(uint8_t byte) {
     const uint32_t units = baud_index <= kSlowBaudLast ? kSlowSendUnits : kSendUnits;
     send_wait_serial(deadline_after_units(units));
     serial_->write_byte(byte);  // written whether or not the wait succeeded
+    last_sent_us_ = clock_.monotonic_us();
   } else if (parallel_) {
     send_byte_parallel(byte);
   }
+}
+
+void PortDriver::settle_before_request() {
+  if (!serial_) return;
+  const uint64_t byte_us = 10'000'000 / kBaudTable[baud_index].baud;
+  const uint64_t until = last_sent_us_ + byte_us + kRequestSettleUs;
+  const uint64_t now = clock_.monotonic_us();
+  if (now < until) clock_.sleep_us(static_cast<uint32_t>(until - now));
 }
 
 void PortDriver::hold_idle_after_receive() {

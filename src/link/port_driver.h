@@ -65,6 +65,11 @@ class PortDriver {
   // Parallel: waits until status bit 7 is `strobe_set`; false at the deadline.
   // The chunk loops poll for `spin_us` before they block on the port.
   bool wait_strobe(bool strobe_set, uint64_t deadline_us, uint64_t spin_us = 0);
+  // Serial: before the first request of an exchange, give the other side
+  // time to take this side's last byte and clear its receiver (every
+  // exchange starts there with flush_input), so that the request is not
+  // flushed with the leftovers.
+  void settle_before_request();
   // Parallel: a side that has just received a byte keeps its idle level
   // until the other side can have seen it, before it presents a byte itself.
   void hold_idle_after_receive();
@@ -81,6 +86,7 @@ class PortDriver {
   // register stays idle until then, so that the other side sees it before
   // this side presents a byte of its own.
   uint64_t idle_hold_until_us_ = 0;
+  uint64_t last_sent_us_ = 0;  // serial: when send_byte last wrote
   std::unique_ptr<platform::SerialDevice> serial_;
   std::unique_ptr<platform::ParallelDevice> parallel_;
 };

@@ -37,6 +37,9 @@ inline constexpr uint32_t kSlowChunkStartUnits = 4;
 // Parallel: how long a receiver that turns round to send keeps its last
 // acknowledgement on the lines first (a level the other side must see).
 inline constexpr uint32_t kParallelTurnaroundDivisor = 2;  // half a unit, about 3.4 ms
+// Serial: the pause before a request, after this side's last byte has
+// crossed the line.
+inline constexpr uint64_t kRequestSettleUs = 1000;
 // Between two bytes of a chunk the receiver's budget is a fixed poll count.
 inline constexpr uint32_t kChunkByteGapPolls = 65536;
 

@@ -2,6 +2,9 @@
 // Where the text screen becomes visible. The terminal renderer draws it with
 // ncursesw; tests use NullDisplay and read the TextScreen directly.
 
+#include <string>
+#include <string_view>
+
 #include "platform/text_screen.h"
 
 namespace crv::platform {
@@ -16,6 +19,13 @@ class Display {
   // Give the real terminal back (for a child program) and take it again.
   virtual void suspend() = 0;
   virtual void resume() = 0;
+  // Gives the terminal up and shows `cp437_text` on it (CR and LF as written),
+  // for what the user must read while a child program runs. Suspending again
+  // while suspended does nothing.
+  virtual void suspend_showing(std::string_view cp437_text) {
+    (void)cp437_text;
+    suspend();
+  }
   // True when the display can show colours; a monochrome display is reported
   // to the program as video mode 7.
   virtual bool has_colours() const = 0;
@@ -27,6 +37,10 @@ class NullDisplay final : public Display {
   void beep() override { ++beeps; }
   void suspend() override { ++suspends; }
   void resume() override { ++resumes; }
+  void suspend_showing(std::string_view text) override {
+    ++suspends;
+    shown_on_suspend = std::string(text);
+  }
   bool has_colours() const override { return colours; }
 
   int presents = 0;
@@ -34,6 +48,7 @@ class NullDisplay final : public Display {
   int suspends = 0;
   int resumes = 0;
   bool colours = true;
+  std::string shown_on_suspend;
 };
 
 }  // namespace crv::platform

@@ -5,6 +5,7 @@
 // reaching outside a mapped drive. Every call reports success as its result;
 // the DOS error code of the last failure is kept in last_error().
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -58,10 +59,15 @@ struct FindBlock {
   std::array<uint8_t, kSize> bytes{};
 
   uint8_t attr() const { return bytes[kAttrOffset]; }
-  uint16_t time() const { return static_cast<uint16_t>(bytes[kTimeOffset] | bytes[kTimeOffset + 1] << 8); }
-  uint16_t date() const { return static_cast<uint16_t>(bytes[kDateOffset] | bytes[kDateOffset + 1] << 8); }
+  uint16_t time() const {
+    return static_cast<uint16_t>(bytes[kTimeOffset] | bytes[kTimeOffset + 1] << 8);
+  }
+  uint16_t date() const {
+    return static_cast<uint16_t>(bytes[kDateOffset] | bytes[kDateOffset + 1] << 8);
+  }
   uint32_t size() const {
-    return static_cast<uint32_t>(bytes[kSizeOffset]) | static_cast<uint32_t>(bytes[kSizeOffset + 1]) << 8 |
+    return static_cast<uint32_t>(bytes[kSizeOffset]) |
+           static_cast<uint32_t>(bytes[kSizeOffset + 1]) << 8 |
            static_cast<uint32_t>(bytes[kSizeOffset + 2]) << 16 |
            static_cast<uint32_t>(bytes[kSizeOffset + 3]) << 24;
   }
@@ -151,6 +157,54 @@ class DosFs {
   virtual std::optional<std::string> current_dir(uint8_t drive) = 0;
   // 0 = default drive, 1 = A.
   virtual std::optional<DiskFree> free_space(uint8_t drive) = 0;
+
+  // Copies up to `count` bytes from the position of `from` to that of `to`
+  // (both advance). Fewer bytes than asked: the source ended, or, with
+  // last_error() kDiskFull, the target had no room. Nothing on failure. The
+  // host may do it without passing the bytes through the program.
+  virtual std::optional<size_t> copy_to(FileHandle from, FileHandle to, size_t count) {
+    std::array<uint8_t, 0x4000> buffer{};
+    size_t done = 0;
+    while (done < count) {
+      const size_t want = std::min(buffer.size(), count - done);
+      const auto got = read(from, std::span<uint8_t>(buffer.data(), want));
+      if (!got) return std::nullopt;
+      if (*got == 0) break;
+      const auto put = write(to, std::span<const uint8_t>(buffer.data(), *got));
+      if (!put) return std::nullopt;
+      done += *put;
+      if (*put < *got) break;
+      if (*got < want) break;
+    }
+    return done;
+  }
+
+  // --- Files that appear only when they are complete. A temporary file is
+  // written under a name that no directory search shows and no DOS path
+  // reaches; committing it puts it in place of its entry in one step, so a
+  // reader sees the old file or the whole new one, never a part. File
+  // services without this ability refuse (kInvalidFunction).
+  //
+  // Creates the temporary file for the file entry `path` (in its directory);
+  // the handle reads, writes and takes a stamp like any other.
+  virtual std::optional<FileHandle> create_temp(std::string_view path) {
+    (void)path;
+    return std::nullopt;
+  }
+  // Applies the handle's stamp, gives the file `attr` and puts it in place
+  // of its entry (replacing a file of that name), then releases the handle.
+  // On failure the temporary file is removed and the entry is as it was.
+  virtual bool commit_temp(FileHandle h, uint8_t attr) {
+    (void)h;
+    (void)attr;
+    return false;
+  }
+  // Releases the handle and removes the temporary file. Closing a temporary
+  // file's handle does the same.
+  virtual bool discard_temp(FileHandle h) { return close(h); }
+  // Removes the temporary files that programs which ended without
+  // committing or discarding them left in a directory.
+  virtual void remove_stale_temps(std::string_view dir) { (void)dir; }
 };
 
 // The FCB-style parse of a name into its 11-character blank-padded form

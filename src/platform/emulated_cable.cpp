@@ -72,8 +72,10 @@ CableEndBase::CableEndBase(CableSpec spec, std::shared_ptr<cable::CableRegion> r
   s.lost.store(0);
   s.flipped.store(0);
   s.overruns.store(0);
+  s.cuts.store(0);
   // Whatever waited in the inbox was meant for an earlier end.
   s.inbox_tail.store(s.inbox_head.load());
+  s.inbox_overflow.store(0);
   s.generation.fetch_add(1);
   s.attached.store(1);
   cable::notify(peer());
@@ -111,7 +113,8 @@ bool CableEndBase::line_cut() const { return cut_at(now_ns()); }
 
 CableStats CableEndBase::stats() const {
   const LineSide& s = shared_.side[end_index(spec_.end)];
-  return CableStats{s.sent.load(), s.lost.load(), s.flipped.load(), s.overruns.load()};
+  return CableStats{s.sent.load(), s.lost.load(), s.flipped.load(), s.overruns.load(),
+                    s.cuts.load()};
 }
 
 cable::FaultRoll CableEndBase::roll_faults(uint64_t from_ns) {
@@ -127,8 +130,10 @@ cable::FaultRoll CableEndBase::roll_faults(uint64_t from_ns) {
   roll.flip = flip < o.flip;
   roll.flip_bit = static_cast<uint8_t>(bit % 8);
   roll.cut = cut < o.cut_chance;
+  const bool cut_due = o.cut_at != 0 && outgoing_ == o.cut_at;
   if (roll.cut) start_cut(from_ns, o.cut_ms);
-  if (o.cut_at != 0 && outgoing_ == o.cut_at) start_cut(from_ns, o.cut_at_ms);
+  if (cut_due) start_cut(from_ns, o.cut_at_ms);
+  if (roll.cut || cut_due) own().cuts.fetch_add(1, std::memory_order_relaxed);
   return roll;
 }
 
@@ -259,7 +264,10 @@ bool EmulatedSerial::wait_event(uint8_t msr_seen, uint32_t timeout_us) {
 // ---- EmulatedParallel ----
 
 EmulatedParallel::EmulatedParallel(CableSpec spec, std::shared_ptr<cable::CableRegion> region)
-    : CableEndBase(std::move(spec), std::move(region)) {}
+    : CableEndBase(std::move(spec), std::move(region)),
+      seen_data_(static_cast<uint8_t>(peer().data.load())),
+      last_sent_level_(kParallelResetData),
+      peer_generation_(peer().generation.load()) {}
 
 EmulatedParallel::~EmulatedParallel() = default;
 
@@ -276,21 +284,71 @@ void EmulatedParallel::write_data(uint8_t value) {
     value = static_cast<uint8_t>(value ^ (1u << (fault.flip_bit % 5)));
     s.flipped.fetch_add(1, std::memory_order_relaxed);
   }
-  if (s.data.exchange(value) != value) cable::notify(peer());
+  const uint8_t level = value & kParallelWiredData;
+  s.data.store(level);
+  if (level == last_sent_level_) return;  // the lines do not change
+  last_sent_level_ = level;
+  LineSide& p = peer();
+  const uint64_t head = p.inbox_head.load(std::memory_order_relaxed);
+  if (head - p.inbox_tail.load(std::memory_order_acquire) >= cable::kInboxSlots) {
+    s.overruns.fetch_add(1, std::memory_order_relaxed);
+    p.inbox_overflow.store(1);  // the other side falls back to the current level
+  } else {
+    p.inbox[head & kInboxMask] = cable::InboxSlot{now, 0, level};
+    p.inbox_head.store(head + 1, std::memory_order_release);
+  }
+  cable::notify(p);
 }
 
-uint8_t EmulatedParallel::status_at(uint64_t now) {
+bool EmulatedParallel::levels_pending() {
+  LineSide& in = own();
+  return in.inbox_head.load(std::memory_order_acquire) !=
+             in.inbox_tail.load(std::memory_order_relaxed) ||
+         in.inbox_overflow.load() != 0 || peer().generation.load() != peer_generation_;
+}
+
+void EmulatedParallel::take_next_level(uint64_t now) {
+  LineSide& in = own();
+  const uint32_t generation = peer().generation.load();
+  uint64_t tail = in.inbox_tail.load(std::memory_order_relaxed);
+  const uint64_t head = in.inbox_head.load(std::memory_order_acquire);
+  if (generation != peer_generation_) {
+    // The other side restarted (or left): what it wrote before is history.
+    peer_generation_ = generation;
+    in.inbox_tail.store(head, std::memory_order_release);
+    in.inbox_overflow.store(0);
+    seen_data_ = static_cast<uint8_t>(peer().data.load());
+    return;
+  }
+  if (head != tail) {
+    // While the line reads idle, or behind a long backlog, only the newest
+    // level matters.
+    if (head - tail > kParallelBacklog || cut_at(now) || !peer_present(now)) tail = head - 1;
+    seen_data_ = static_cast<uint8_t>(in.inbox[tail & kInboxMask].byte);
+    in.inbox_tail.store(tail + 1, std::memory_order_release);
+  } else if (in.inbox_overflow.exchange(0) != 0) {
+    seen_data_ = static_cast<uint8_t>(peer().data.load());
+  }
+}
+
+uint8_t EmulatedParallel::status_seen_at(uint64_t now) {
   if (cut_at(now) || !peer_present(now)) return kStatusFloating;
-  return parallel_status_for(static_cast<uint8_t>(peer().data.load() & kParallelWiredData));
+  return parallel_status_for(seen_data_);
 }
 
-uint8_t EmulatedParallel::read_status() { return status_at(now_ns()); }
+uint8_t EmulatedParallel::read_status() {
+  const uint64_t now = now_ns();
+  take_next_level(now);
+  return status_seen_at(now);
+}
 
 void EmulatedParallel::write_control(uint8_t value) { own().control.store(value); }
 
 bool EmulatedParallel::wait_status_change(uint8_t status_seen, uint32_t timeout_us) {
+  // A level still to be read counts as a change: the next read shows it.
   return wait_until(
-      timeout_us, [&](uint64_t now) { return status_at(now) != status_seen; },
+      timeout_us,
+      [&](uint64_t now) { return levels_pending() || status_seen_at(now) != status_seen; },
       [](uint64_t) { return kNever; });
 }
 
@@ -362,7 +420,8 @@ std::optional<CableState> CableHub::inspect(const std::string& name, const char*
     e.data = static_cast<uint8_t>(s.data.load());
     e.control = static_cast<uint8_t>(s.control.load());
     e.inbox_waiting = s.inbox_head.load() - s.inbox_tail.load();
-    e.stats = CableStats{s.sent.load(), s.lost.load(), s.flipped.load(), s.overruns.load()};
+    e.stats = CableStats{s.sent.load(), s.lost.load(), s.flipped.load(), s.overruns.load(),
+                         s.cuts.load()};
   }
   return state;
 }

@@ -4,7 +4,7 @@
 // cable (D0-D4 to the other side's status bits 3-7, bit 7 read inverted).
 // Ends meet through a CableHub: in the hub's own memory (threads of one
 // process) or in files under a directory (any processes of one user). See
-// docs/cables.md for the spec text and its options.
+// docs/cables.md for the text that names an end, and its options.
 
 #include <map>
 #include <memory>
@@ -21,6 +21,12 @@ namespace crv::platform {
 
 // Parallel status bits 0-2 are not wired; they read high, as on most ports.
 inline constexpr uint8_t kStatusUnwired = 0x07;
+// Every level one side writes to its data lines is seen by at least one
+// status read of the other side, in order: a thread can be held up far longer
+// than a PC took to poll its port, and the nibble handshake must not lose a
+// short level. A backlog longer than this collapses to the newest level.
+inline constexpr uint32_t kParallelBacklog = 64;
+
 // What a parallel port reads with nothing driving the cable (the other end
 // absent, or the line cut): inputs float high, so BUSY reads as bit 7 = 0.
 inline constexpr uint8_t kStatusFloating = 0x7F;
@@ -36,6 +42,7 @@ struct CableStats {
   uint64_t lost = 0;  // lost to a cut, an absent other end or a drop
   uint64_t flipped = 0;
   uint64_t overruns = 0;  // lost because the other end's inbox was full
+  uint64_t cuts = 0;      // cuts this end's faults started
 };
 
 // A look at one end of a cable from outside (crv_cable status).
@@ -133,7 +140,14 @@ class EmulatedParallel final : public ParallelDevice, public CableEndBase {
   bool wait_status_change(uint8_t status_seen, uint32_t timeout_us) override;
 
  private:
-  uint8_t status_at(uint64_t now);
+  // Moves the view of the other side's data lines on by one written level.
+  void take_next_level(uint64_t now);
+  bool levels_pending();
+  uint8_t status_seen_at(uint64_t now);
+
+  uint8_t seen_data_;        // the other side's data lines as this side sees them
+  uint8_t last_sent_level_;  // the last level queued to the other side
+  uint32_t peer_generation_ = 0;
 };
 
 // Where cable ends meet. A hub made without a directory joins ends opened

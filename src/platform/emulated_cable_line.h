@@ -12,10 +12,13 @@
 namespace crv::platform::cable {
 
 inline constexpr uint32_t kInboxSlots = 32768;  // a power of two
-inline constexpr uint64_t kLayoutMagic = 0x43525643424c4532ull + kInboxSlots;
+inline constexpr uint64_t kLayoutVersion = 3;
+inline constexpr uint64_t kLayoutMagic =
+    0x4352564342000000ull + kLayoutVersion * 0x10000 + kInboxSlots / 1024;
 
 // One byte on its way to an end: when its stop bit ends, and at what speed it
-// was sent (a receiver at another speed samples it wrongly).
+// was sent (a receiver at another speed samples it wrongly). On the parallel
+// cable a slot holds one level the other side wrote to its data lines.
 struct InboxSlot {
   uint64_t arrival_ns;
   uint32_t baud;
@@ -35,9 +38,11 @@ struct LineSide {
   std::atomic<uint64_t> sent;  // bytes or data writes that left this end
   std::atomic<uint64_t> lost;  // of those, lost to a cut, an absent peer, or a drop
   std::atomic<uint64_t> flipped;
-  std::atomic<uint64_t> overruns;    // lost because the far inbox was full
-  std::atomic<uint64_t> inbox_head;  // advanced by the peer (producer)
-  std::atomic<uint64_t> inbox_tail;  // advanced by this end (consumer)
+  std::atomic<uint64_t> overruns;        // lost because the far inbox was full
+  std::atomic<uint64_t> cuts;            // cuts started by this end's faults
+  std::atomic<uint64_t> inbox_head;      // advanced by the peer (producer)
+  std::atomic<uint64_t> inbox_tail;      // advanced by this end (consumer)
+  std::atomic<uint32_t> inbox_overflow;  // parallel: levels were lost to a full inbox
   InboxSlot inbox[kInboxSlots];
 };
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/short_names.h"
@@ -28,11 +29,6 @@ int64_t ns_of(const timespec& ts) {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-int64_t now_ns() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return ns_of(ts);
-}
 
 int read_names(const std::string& dir, std::vector<std::string>& names) {
   struct CloseDir {
@@ -45,12 +41,18 @@ int read_names(const std::string& dir, std::vector<std::string>& names) {
     dirent* e = readdir(d.get());
     if (!e) return errno;
     std::string_view name(e->d_name);
-    if (name == "." || name == "..") continue;
+    if (name == "." || name == ".." || is_temp_file_name(name)) continue;
     names.emplace_back(name);
   }
 }
 
 }  // namespace
+
+int64_t realtime_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ns_of(ts);
+}
 
 const HostEntry* HostListing::find_dos(const std::string& dos_name) const {
   auto it = by_dos.find(dos_name);
@@ -79,10 +81,11 @@ const HostListing* DirectoryCache::get(const std::string& host_dir, const HostFa
   const bool same = it != dirs_.end() && it->second.device == st.st_dev &&
                     it->second.inode == st.st_ino && it->second.mtime_ns == ns_of(st.st_mtim) &&
                     it->second.ctime_ns == ns_of(st.st_ctim);
-  if (same && it->second.read_at_ns - it->second.mtime_ns >= racy_window_of(st))
+  if (same &&
+      (it->second.own_change || it->second.read_at_ns - it->second.mtime_ns >= racy_window_of(st)))
     return &it->second.listing;
 
-  int64_t read_at = now_ns();
+  int64_t read_at = realtime_ns();
   std::vector<std::string> names;
   error = read_names(host_dir, names);
   if (error) return nullptr;
@@ -101,6 +104,7 @@ const HostListing* DirectoryCache::get(const std::string& host_dir, const HostFa
   c.mtime_ns = ns_of(st.st_mtim);
   c.ctime_ns = ns_of(st.st_ctim);
   c.read_at_ns = read_at;
+  c.own_change = false;
   c.raw_names = names;
   for (ShortName& n : assign_short_names(std::move(names))) {
     auto fcb = component_to_fcb(n.dos, false);
@@ -114,5 +118,94 @@ const HostListing* DirectoryCache::get(const std::string& host_dir, const HostFa
 }
 
 void DirectoryCache::forget(const std::string& host_dir) { dirs_.erase(host_dir); }
+
+bool DirectoryCache::begin_own_change(const std::string& host_dir) {
+  auto it = dirs_.find(host_dir);
+  if (it == dirs_.end()) return false;
+  struct stat st {};
+  if (stat(host_dir.c_str(), &st) != 0 || st.st_mtim.tv_nsec == 0) return false;
+  const Cached& c = it->second;
+  return c.device == st.st_dev && c.inode == st.st_ino && c.mtime_ns == ns_of(st.st_mtim) &&
+         c.ctime_ns == ns_of(st.st_ctim) &&
+         (c.own_change || c.read_at_ns - c.mtime_ns >= racy_window_of(st));
+}
+
+void DirectoryCache::end_own_change(const std::string& host_dir, bool was_current,
+                                    const std::string& added) {
+  auto it = dirs_.find(host_dir);
+  struct stat st {};
+  if (stat(host_dir.c_str(), &st) != 0 || st.st_mtim.tv_nsec == 0) {
+    if (it != dirs_.end()) dirs_.erase(it);
+    return;
+  }
+  if (!was_current || it == dirs_.end()) {
+    // Read once more now, after the change; from here on this computer's
+    // own changes keep the listing current.
+    if (it != dirs_.end()) dirs_.erase(it);
+    int error = 0;
+    if (!get(host_dir, HostFaultHook{}, error)) return;
+    dirs_[host_dir].own_change = true;
+    return;
+  }
+  Cached& c = it->second;
+  HostListing& l = c.listing;
+  if (!added.empty() && !l.find_host(added)) {
+    // Only a plain 8.3 name that no entry holds, and no alias form, is
+    // named here exactly as a fresh read would name it.
+    std::string dos;
+    for (char ch : added) dos.push_back(dos_upper(ch));
+    auto fcb = component_to_fcb(dos, false);
+    if (!fcb || fcb_to_name(*fcb) != dos || dos.find('~') != std::string::npos || l.find_dos(dos)) {
+      dirs_.erase(it);
+      return;
+    }
+    auto at = std::lower_bound(l.entries.begin(), l.entries.end(), added,
+                               [](const HostEntry& e, const std::string& n) { return e.host < n; });
+    const size_t index = static_cast<size_t>(at - l.entries.begin());
+    if (index < l.entries.size()) {
+      for (auto& [name, i] : l.by_dos)
+        if (i >= index) ++i;
+      for (auto& [name, i] : l.by_host)
+        if (i >= index) ++i;
+    }
+    l.entries.insert(at, HostEntry{added, dos, *fcb});
+    l.by_dos.emplace(dos, index);
+    l.by_host.emplace(added, index);
+    c.raw_names.push_back(added);
+  }
+  c.device = st.st_dev;
+  c.inode = st.st_ino;
+  c.mtime_ns = ns_of(st.st_mtim);
+  c.ctime_ns = ns_of(st.st_ctim);
+  c.own_change = true;
+}
+
+bool StoredBitsMemo::find(const Key& key, std::optional<uint8_t>& bits) const {
+  auto it = by_inode_.find(key.inode);
+  if (it == by_inode_.end() || it->second.device != key.device ||
+      it->second.ctime_ns != key.ctime_ns)
+    return false;
+  bits = it->second.bits;
+  return true;
+}
+
+void StoredBitsMemo::keep(const Key& key, int64_t read_at_ns, std::optional<uint8_t> bits) {
+  const int64_t window = key.ctime_ns % 1'000'000'000 != 0 ? kFineRacyWindowNs : kCoarseRacyWindowNs;
+  if (read_at_ns - key.ctime_ns < window) {
+    by_inode_.erase(key.inode);
+    return;
+  }
+  if (by_inode_.size() >= kMaxFiles) by_inode_.clear();
+  by_inode_[key.inode] = Known{key.device, key.ctime_ns, bits};
+}
+
+bool StoredBitsMemo::unsupported(uint64_t device) const {
+  return std::find(unsupported_devices_.begin(), unsupported_devices_.end(), device) !=
+         unsupported_devices_.end();
+}
+
+void StoredBitsMemo::mark_unsupported(uint64_t device) {
+  if (!unsupported(device)) unsupported_devices_.push_back(device);
+}
 
 }  // namespace crv::platform

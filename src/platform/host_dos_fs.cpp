@@ -1,10 +1,12 @@
 #include "platform/host_dos_fs.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -27,6 +29,12 @@ struct HostDosFs::OpenFile {
   bool written = false;
   std::optional<DosStamp> stamp;  // applied when the handle is closed
   bool read_only_at_close = false;
+  // A temporary file: the directory that holds it and its entry, its own
+  // host name and the 8.3 name of the entry it is committed to.
+  bool temp = false;
+  std::string temp_dir;
+  std::string temp_name;
+  std::string entry_dos;
 };
 
 struct HostDosFs::Located {
@@ -39,6 +47,7 @@ struct HostDosFs::Located {
   bool link = false;
   int64_t mtime = 0;  // seconds
   uint64_t size = 0;
+  StoredBitsMemo::Key file;  // of the target
 };
 
 struct HostDosFs::Search {
@@ -47,9 +56,17 @@ struct HostDosFs::Search {
     std::string dos;
     uint8_t dot = 0;  // 1 for ".", 2 for ".."
   };
+  Search() = default;
+  Search(const Search&) = delete;
+  Search& operator=(const Search&) = delete;
+  ~Search() {
+    if (dir_fd >= 0) ::close(dir_fd);
+  }
   uint16_t serial = 0;
   uint64_t last_use = 0;
   uint8_t drive = 0;
+  int64_t started_ns = 0;
+  int dir_fd = -1;  // `dir`, held so that each entry is looked up in it alone
   std::string dir;
   std::string parent_dir;  // for the ".." entry
   std::vector<Candidate> candidates;
@@ -82,6 +99,9 @@ constexpr uint16_t kMaxSectorsPerCluster = 64;
 constexpr uint64_t kMaxClusters = 0xFFFF;
 constexpr mode_t kAllWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr uint8_t kLastDriveMinimum = 5;  // DOS's default LASTDRIVE=E
+// Candidates of a search beyond which opening its directory costs less than
+// the full-path lookups it saves.
+constexpr size_t kHeldDirectoryAbove = 4;
 
 std::optional<CriticalKind> critical_kind(int err) {
   switch (err) {
@@ -243,8 +263,11 @@ HostDosFs::HostDosFs(DriveMap drives) : drives_(std::move(drives)) {
 }
 
 HostDosFs::~HostDosFs() {
-  for (auto& f : files_)
-    if (f) ::close(f->fd);
+  for (auto& f : files_) {
+    if (!f) continue;
+    ::close(f->fd);
+    if (f->temp) unlink_in(f->temp_dir, f->temp_name, 0);
+  }
 }
 
 void HostDosFs::start_in(const std::string& host_dir) {
@@ -321,7 +344,7 @@ std::optional<HostDosFs::Located> HostDosFs::locate_in(uint8_t drive, const std:
 
 std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::string& dir,
                                                      const std::string& host_name,
-                                                     DosError not_found) {
+                                                     DosError not_found, int dir_fd) {
   Located loc;
   loc.parent = dir;
   loc.host_name = host_name;
@@ -330,7 +353,9 @@ std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::s
   struct stat st {};
   int err = attempt(drive, false, [&] {
     if (int f = fault(HostOp::kStat, loc.entry)) return f;
-    return lstat(loc.entry.c_str(), &st) == 0 ? 0 : errno;
+    int r = dir_fd >= 0 ? fstatat(dir_fd, host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW)
+                        : lstat(loc.entry.c_str(), &st);
+    return r == 0 ? 0 : errno;
   });
   if (err) {
     fail(err, not_found);
@@ -354,6 +379,8 @@ std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::s
   loc.writable = (st.st_mode & S_IWUSR) != 0;
   loc.mtime = mtime_of(st);
   loc.size = static_cast<uint64_t>(st.st_size);
+  loc.file = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+              static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
   return loc;
 }
 
@@ -397,6 +424,23 @@ std::optional<uint8_t> HostDosFs::stored_bits(const std::string& host_path) {
   return decode_dos_attrib(std::string_view(value, static_cast<size_t>(n)));
 }
 
+std::optional<uint8_t> HostDosFs::listed_stored_bits(const Search& search, const Located& loc) {
+  if (fault(HostOp::kGetXattr, loc.target)) return std::nullopt;
+  if (stored_memo_.unsupported(loc.file.device)) return std::nullopt;
+  std::optional<uint8_t> bits;
+  if (stored_memo_.find(loc.file, bits)) return bits;
+  char value[32];
+  ssize_t n = getxattr(loc.target.c_str(), kDosAttribXattr, value, sizeof value);
+  if (n > 0) bits = decode_dos_attrib(std::string_view(value, static_cast<size_t>(n)));
+  if (n < 0 && (errno == ENOTSUP || errno == EOPNOTSUPP)) {
+    stored_memo_.mark_unsupported(loc.file.device);
+  } else if (n >= 0 || errno == ENODATA) {
+    // The search's start is earlier than this read: a safe lower bound.
+    stored_memo_.keep(loc.file, search.started_ns, bits);
+  }
+  return bits;
+}
+
 bool HostDosFs::write_stored_bits(uint8_t drive, const std::string& host_path, uint8_t bits) {
   std::string value = encode_dos_attrib(bits);
   int err = attempt(drive, true, [&] {
@@ -433,10 +477,12 @@ std::optional<HostDosFs::EntryInfo> HostDosFs::describe(const Search& search, si
   }
   // An entry that went away since find first is passed over without a trace.
   const DosError kept = last_error_;
-  auto loc = examine(search.drive, search.dir, c.host, DosError::kNoMoreFiles);
+  auto loc = examine(search.drive, search.dir, c.host, DosError::kNoMoreFiles, search.dir_fd);
   last_error_ = kept;
   if (!loc) return std::nullopt;
-  info.attr = attributes_of(loc->target, loc->directory, loc->writable, loc->host_name);
+  auto stored = listed_stored_bits(search, *loc);
+  info.attr = (loc->directory ? kAttrDirectory : 0) | (loc->writable ? 0 : kAttrReadOnly) |
+              (stored ? *stored : default_stored_attributes(loc->directory, loc->host_name));
   info.stamp = dos_stamp_from_unix(loc->mtime);
   if (!loc->directory)
     info.size = static_cast<uint32_t>(std::min<uint64_t>(loc->size, 0xFFFFFFFFu));
@@ -484,10 +530,16 @@ bool HostDosFs::find_first(std::string_view pattern, uint8_t attr_mask, FindBloc
     if (fcb_matches(*path->pattern, dot_entry_fcb(true)))
       search->candidates.push_back({"", "..", 2});
   }
+  search->started_ns = realtime_ns();
   const HostListing* names = listing(path->drive, search->dir);
   if (!names) return false;
+
   for (const HostEntry& e : names->entries)
     if (fcb_matches(*path->pattern, e.fcb)) search->candidates.push_back({e.host, e.dos, 0});
+  // A search of many entries holds its directory, each entry then looked up
+  // in it alone; without it (or for a few) by the entry's full path.
+  if (search->candidates.size() > kHeldDirectoryAbove)
+    search->dir_fd = open_without_links(search->dir, O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
 
   size_t slot = 0;
   for (size_t i = 0; i < searches_.size(); ++i) {
@@ -746,6 +798,16 @@ std::optional<uint64_t> HostDosFs::seek(FileHandle h, int64_t offset, SeekOrigin
 bool HostDosFs::close(FileHandle h) {
   OpenFile* f = file(h);
   if (!f) return false;
+  if (f->temp) {
+    // A temporary file that is not committed never becomes an entry.
+    ::close(f->fd);
+    const bool listed = cache_.begin_own_change(f->temp_dir);
+    int err = fault(HostOp::kUnlink, f->path);
+    if (!err) err = unlink_in(f->temp_dir, f->temp_name, 0);
+    cache_.end_own_change(f->temp_dir, listed, "");
+    files_[h - kFirstHandle].reset();
+    return err == 0 || fail(err, DosError::kAccessDenied);
+  }
   bool ok = true;
   if (f->stamp) {
     timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unix_from_dos_stamp(*f->stamp)), 0}};
@@ -1011,6 +1073,199 @@ DiskFree dos_disk_free(uint64_t total_bytes, uint64_t free_bytes) {
   out.total_clusters = static_cast<uint16_t>(std::min(total_bytes / cluster, kMaxClusters));
   out.available_clusters = static_cast<uint16_t>(std::min(free_bytes / cluster, kMaxClusters));
   return out;
+}
+
+// ---------------------------------------------------------------- copying
+
+std::optional<size_t> HostDosFs::copy_to(FileHandle from, FileHandle to, size_t count) {
+  OpenFile* src = file(from);
+  OpenFile* dst = src ? file(to) : nullptr;
+  if (!src || !dst) return std::nullopt;
+  if (src->mode == OpenMode::kWrite || dst->mode == OpenMode::kRead) {
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  if (count == 0) return 0;
+  dst->written = true;
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = 0;
+    bool in_kernel = true;
+    int err = attempt(dst->drive, true, [&] {
+      if (int e = fault(HostOp::kRead, src->path)) return e;
+      if (int e = fault(HostOp::kWrite, dst->path)) return e;
+      do {
+        n = copy_file_range(src->fd, nullptr, dst->fd, nullptr, count - done, 0);
+      } while (n < 0 && errno == EINTR);
+      if (n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+        in_kernel = false;
+        return 0;
+      }
+      return n < 0 ? errno : 0;
+    });
+    if (!in_kernel) {
+      // The host cannot copy between these files itself.
+      auto rest = DosFs::copy_to(from, to, count - done);
+      if (!rest) return std::nullopt;
+      return done + *rest;
+    }
+    if (disk_full(err)) {
+      last_error_ = DosError::kDiskFull;
+      return done;
+    }
+    if (err) {
+      fail(err, DosError::kAccessDenied);
+      return std::nullopt;
+    }
+    if (n == 0) break;  // the source ended
+    done += static_cast<size_t>(n);
+  }
+  last_error_ = DosError::kNone;
+  return done;
+}
+
+// ---------------------------------------------------------------- temporary files
+
+std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
+  auto path = resolve(dos_path, PathUse::kFile);
+  if (!path) return std::nullopt;
+  if (path->parts.empty()) {
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  // Only the directory must exist now; what the entry is, is checked when
+  // the file is put in place (a busy directory is not read twice per file).
+  auto parent = walk(path->drive, path->parts, path->parts.size() - 1);
+  if (!parent) return std::nullopt;
+  auto slot = std::find(files_.begin(), files_.end(), nullptr);
+  if (slot == files_.end()) {
+    fail_dos(DosError::kTooManyOpenFiles);
+    return std::nullopt;
+  }
+  int fd = -1;
+  std::string name;
+  const bool listed = cache_.begin_own_change(*parent);
+  int err = attempt(path->drive, true, [&] {
+    for (int tries = 0; tries < 16; ++tries) {
+      char unique[64];
+      snprintf(unique, sizeof unique, "%d.%u.%lx", static_cast<int>(getpid()), ++temp_serial_,
+               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(this) >> 4));
+      name = std::string(kTempFilePrefix) + unique;
+      const std::string target = join(*parent, name);
+      if (int f = fault(HostOp::kOpen, target)) return f;
+      fd = open_without_links(target, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY,
+                              0666);
+      if (fd >= 0) return 0;
+      if (errno != EEXIST) return errno;
+    }
+    return EEXIST;
+  });
+  cache_.end_own_change(*parent, listed && !err, "");  // no listing shows it
+  if (err) {
+    fail(err, DosError::kPathNotFound);
+    return std::nullopt;
+  }
+  // Held while the file is open: a sweep for leftovers passes it by.
+  flock(fd, LOCK_EX | LOCK_NB);
+  auto f = std::make_unique<OpenFile>();
+  f->fd = fd;
+  f->drive = path->drive;
+  f->path = join(*parent, name);
+  f->mode = OpenMode::kReadWrite;
+  f->temp = true;
+  f->temp_dir = *parent;
+  f->temp_name = name;
+  f->entry_dos = path->parts.back();
+  *slot = std::move(f);
+  return static_cast<FileHandle>(kFirstHandle + (slot - files_.begin()));
+}
+
+bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
+  OpenFile* f = file(h);
+  if (!f) return false;
+  if (!f->temp) return fail_dos(DosError::kInvalidFunction);
+  auto give_up = [&](int err) {
+    close(h);  // removes the temporary file
+    return fail(err, DosError::kAccessDenied);
+  };
+  if (attr & (kAttrVolume | kAttrDirectory)) return give_up(EACCES);
+
+  // The entry it replaces keeps its host name, whatever its case.
+  std::string final_name = host_name_for_new(f->entry_dos);
+  if (const HostListing* names = listing(f->drive, f->temp_dir)) {
+    if (const HostEntry* e = names->find_dos(f->entry_dos)) {
+      auto loc = examine(f->drive, f->temp_dir, e->host, DosError::kAccessDenied);
+      if (!loc || loc->directory) return give_up(EACCES);
+      final_name = e->host;
+    }
+  } else {
+    return give_up(ENOENT);
+  }
+
+  if (f->stamp) {
+    timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unix_from_dos_stamp(*f->stamp)), 0}};
+    int err = attempt(f->drive, true, [&] {
+      if (int e = fault(HostOp::kSetTimes, f->path)) return e;
+      return futimens(f->fd, times) == 0 ? 0 : errno;
+    });
+    if (err) return give_up(err);
+  }
+  const uint8_t wanted = attr & kStoredAttrBits;
+  if (wanted != default_stored_attributes(false, final_name)) {
+    const DosError kept = last_error_;
+    if (!write_stored_bits(f->drive, f->path, wanted)) return give_up(EIO);
+    last_error_ = kept;
+  }
+  if (attr & kAttrReadOnly) {
+    struct stat st {};
+    int err = attempt(f->drive, true, [&] {
+      if (int e = fault(HostOp::kChmod, f->path)) return e;
+      return fstat(f->fd, &st) == 0 && fchmod(f->fd, st.st_mode & 07777 & ~kAllWrite) == 0 ? 0
+                                                                                           : errno;
+    });
+    if (err) return give_up(err);
+  }
+  const bool listed = cache_.begin_own_change(f->temp_dir);
+  int err = attempt(f->drive, true, [&] {
+    if (int e = fault(HostOp::kRename, f->path)) return e;
+    HostFd d = open_dir(f->temp_dir);
+    if (d.get() < 0) return errno;
+    return renameat(d.get(), f->temp_name.c_str(), d.get(), final_name.c_str()) == 0 ? 0 : errno;
+  });
+  cache_.end_own_change(f->temp_dir, listed && !err, err ? std::string() : final_name);
+  if (err) return give_up(err);
+  ::close(f->fd);
+  files_[h - kFirstHandle].reset();
+  return true;
+}
+
+void HostDosFs::remove_stale_temps(std::string_view dos_dir) {
+  auto path = resolve(dos_dir, PathUse::kDirectory);
+  if (!path) return;
+  auto host = walk(path->drive, path->parts, path->parts.size());
+  if (!host) return;
+  HostFd d = open_dir(*host);
+  if (d.get() < 0) return;
+  int list_fd = openat(d.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list_fd < 0) return;
+  DIR* dir = fdopendir(list_fd);
+  if (!dir) {
+    ::close(list_fd);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (dirent* e = readdir(dir)) {
+    if (is_temp_file_name(e->d_name)) stale.emplace_back(e->d_name);
+  }
+  closedir(dir);
+  for (const std::string& name : stale) {
+    // A file still being written holds its lock; only orphans are taken.
+    int fd = openat(d.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && !fault(HostOp::kUnlink, join(*host, name)))
+      unlinkat(d.get(), name.c_str(), 0);
+    ::close(fd);
+  }
 }
 
 // ---------------------------------------------------------------- host paths

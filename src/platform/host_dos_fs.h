@@ -67,6 +67,12 @@ class HostDosFs final : public DosFs {
   std::optional<std::string> current_dir(uint8_t drive) override;
   std::optional<DiskFree> free_space(uint8_t drive) override;
 
+  std::optional<size_t> copy_to(FileHandle from, FileHandle to, size_t count) override;
+  std::optional<FileHandle> create_temp(std::string_view path) override;
+  bool commit_temp(FileHandle h, uint8_t attr) override;
+  bool discard_temp(FileHandle h) override { return close(h); }
+  void remove_stale_temps(std::string_view dir) override;
+
   // The DOS path ("Z:\\CRV.EXE") under which a host file or directory is
   // seen, when it lies under a drive and every part of it has an 8.3 name.
   std::optional<std::string> dos_path_of(std::string_view host_path);
@@ -99,15 +105,20 @@ class HostDosFs final : public DosFs {
   // `not_found` when absent) when it does not exist or leads off the drive.
   std::optional<Located> locate_in(uint8_t drive, const std::string& dir,
                                    const std::string& dos_name, DosError not_found);
-  // The entry of a host name in a host directory, checked as above.
+  // The entry of a host name in a host directory, checked as above;
+  // `dir_fd`, when open, is that directory.
   std::optional<Located> examine(uint8_t drive, const std::string& dir,
-                                 const std::string& host_name, DosError not_found);
+                                 const std::string& host_name, DosError not_found,
+                                 int dir_fd = -1);
   std::optional<Located> locate(const DosPath& path, DosError not_found);
   const HostListing* listing(uint8_t drive, const std::string& dir);
 
   uint8_t attributes_of(const std::string& host_path, bool directory, bool writable,
                         std::string_view host_name);
   std::optional<uint8_t> stored_bits(const std::string& host_path);
+  // The stored bits of an entry a search lists, asked of the host only when
+  // the file changed since they were last read.
+  std::optional<uint8_t> listed_stored_bits(const Search& search, const Located& loc);
   bool write_stored_bits(uint8_t drive, const std::string& host_path, uint8_t bits);
   std::optional<EntryInfo> describe(const Search& search, size_t index);
   bool next_match(FindBlock& dta, Search& search, uint8_t mask, uint32_t index);
@@ -123,10 +134,12 @@ class HostDosFs final : public DosFs {
   uint8_t current_drive_ = kDriveC;
   std::array<std::vector<std::string>, kDriveLetters> current_dirs_;
   DirectoryCache cache_;
+  StoredBitsMemo stored_memo_;
   std::array<std::unique_ptr<OpenFile>, kMaxOpenFiles> files_;
   std::array<std::unique_ptr<Search>, kMaxSearches> searches_;
   uint16_t search_serial_ = 0;
   uint64_t search_clock_ = 0;
+  uint32_t temp_serial_ = 0;
 };
 
 }  // namespace crv::platform

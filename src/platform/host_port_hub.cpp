@@ -37,6 +37,17 @@ bool apply_port_option(PortConfig& config, bool lpt, std::string_view value, std
       return false;
     }
   }
+  if (is_tcp_spec(device)) {
+    std::string why;
+    if (lpt) {
+      error = "--lpt: a TCP line is a serial line; use it with --com";
+      return false;
+    }
+    if (!parse_tcp_spec(device, why)) {
+      error = std::string(option) + ": " + why;
+      return false;
+    }
+  }
   if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') {
     (lpt ? config.lpt : config.com)[static_cast<size_t>(key[0] - '1')] = device;
     return true;
@@ -62,6 +73,11 @@ std::unique_ptr<SerialDevice> HostPortHub::open_serial_device(const std::string&
     if (!spec) return nullptr;
     return cables_.open_serial(*spec, last_error_);
   }
+  if (is_tcp_spec(device)) {
+    auto endpoint = parse_tcp_spec(device, last_error_);
+    if (!endpoint) return nullptr;
+    return tcp_lines_.open_serial(*endpoint, last_error_);
+  }
   return TermiosSerial::open(device, last_error_);
 }
 
@@ -74,6 +90,10 @@ std::unique_ptr<ParallelDevice> HostPortHub::open_parallel_device(const std::str
     auto spec = parse_cable_spec(device, last_error_);
     if (!spec) return nullptr;
     return cables_.open_parallel(*spec, last_error_);
+  }
+  if (is_tcp_spec(device)) {
+    last_error_ = "a TCP line is no parallel port";
+    return nullptr;
   }
   return PpdevParallel::open(device, last_error_);
 }

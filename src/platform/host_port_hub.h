@@ -14,6 +14,7 @@
 
 #include "platform/emulated_cable.h"
 #include "platform/ports.h"
+#include "platform/tcp_serial.h"
 
 namespace crv::platform {
 
@@ -33,7 +34,8 @@ struct PortConfig {
 
 // Applies one `--com` or `--lpt` value: "N=DEV" with N 1 to 4; for --com also
 // "ADDR=DEV" with ADDR in hexadecimal ("2A8", "2A8h" or "0x2A8"). DEV is a
-// device path, "cable:NAME:A|B[,options]", or "none".
+// device path, "cable:NAME:A|B[,options]", a TCP line for --com
+// ("tcp:HOST:PORT", "tcp-listen:[ADDR:]PORT"), or "none".
 bool apply_port_option(PortConfig& config, bool lpt, std::string_view value, std::string& error);
 
 class HostPortHub final : public PortHub {
@@ -59,6 +61,7 @@ class HostPortHub final : public PortHub {
 
   PortConfig config_;
   CableHub& cables_;
+  TcpLines tcp_lines_;  // kept for the hub's life: a reselected port keeps its connection
   std::array<std::optional<uint16_t>, 4> com_table_;
   std::array<std::optional<uint16_t>, 4> lpt_table_;
   std::string last_error_;

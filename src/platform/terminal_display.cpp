@@ -246,6 +246,24 @@ void TerminalDisplay::suspend() {
   impl_->suspended = true;
 }
 
+void TerminalDisplay::suspend_showing(std::string_view cp437_text) {
+  suspend();
+  std::string out;
+  for (char ch : cp437_text) {
+    const auto code = static_cast<uint8_t>(ch);
+    if (code == '\r' || code == '\n' || code == '\t') {
+      out.push_back(ch);
+    } else if (code >= 0x20) {
+      append_utf8(out, cp437_to_unicode(code));
+    }
+  }
+  for (size_t done = 0; done < out.size();) {
+    const ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
 void TerminalDisplay::resume() {
   if (!impl_->suspended) return;
   impl_->suspended = false;

@@ -29,6 +29,7 @@ class TerminalDisplay final : public Display {
   void beep() override;
   void suspend() override;
   void resume() override;
+  void suspend_showing(std::string_view cp437_text) override;
   bool has_colours() const override;
 
   // The terminal's input, for TerminalKeyboard.

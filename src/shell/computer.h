@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "link/cable_link.h"
 #include "link/port_driver.h"
@@ -12,6 +14,7 @@
 #include "shell/settings_state.h"
 #include "shell/shell_state.h"
 #include "ui/console.h"
+#include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menu_engine.h"
 #include "windows/main_screen.h"
@@ -23,14 +26,16 @@ namespace crv::shell {
 
 // Where subsystems that the shell calls plug in; an unset hook does nothing.
 struct ShellHooks {
-  std::function<void()> install_critical_handler;
   std::function<void()> open_report;
   std::function<void()> run_batch;
+  std::function<void(ui::HelpSequence)> show_help;
   std::function<void()> close_report;
   std::function<void(std::string_view line)> write_report_line;
   std::function<void(uint8_t kind)> report_proceeded;
   // Resumes an interrupted copy (kinds 2-7).
   std::function<bool(uint8_t pending_operation)> resume_copy;
+  // After the DOS shell: a pending copy's work list checked against the disk.
+  std::function<void()> recheck_pending_copy;
   // Continues a batch run at an interrupted step (kinds 8-14).
   std::function<bool(uint8_t pending_operation)> resume_batch;
 };
@@ -81,6 +86,10 @@ struct Computer {
   ShellMainScreen main_screen;
   link::CableLink cable_link;
   windows::WindowContext windows;
+  // File data in transit (copies, views, the remote install).
+  std::vector<uint8_t> transfer_buffer = std::vector<uint8_t>(0x10000);
+  // Screens and services installed at start-up (shell/subsystems.h).
+  std::shared_ptr<void> subsystems;
 
   bool right_window_local() const { return settings.live.right_window_local != 0; }
 };

@@ -37,8 +37,11 @@ constexpr OptionSpec kOptionTable[] = {
     {.id = OptionId::kCom,
      .name = "com",
      .value_name = "N=DEV",
-     .help = "COMn (N 1-4) is the serial device DEV, or the emulated\n"
-             "cable end cable:NAME:A or cable:NAME:B; default /dev/ttyS0-3"},
+     .help = "COMn (N 1-4) is the serial device DEV, the emulated\n"
+             "cable end cable:NAME:A or cable:NAME:B, or a TCP line:\n"
+             "tcp:HOST:PORT connects, tcp-listen:PORT listens on\n"
+             "127.0.0.1 (tcp-listen:ADDR:PORT on ADDR); raw bytes, no\n"
+             "modem lines; default /dev/ttyS0-3"},
     {.id = OptionId::kLpt,
      .name = "lpt",
      .value_name = "N=DEV",

@@ -5,6 +5,7 @@
 #include "link/port_driver_text.h"
 #include "commands/erase.h"
 #include "commands/window_commands.h"
+#include "shell/dos_shell.h"
 #include "shell/main_screen.h"
 #include "windows/window_draw.h"
 #include "shell/pending_operation.h"
@@ -132,6 +133,7 @@ void bind_shell_handlers(Computer& c) {
   using ui::HandlerId;
   commands::bind_window_commands(c.menus.handlers, c.windows);
   c.menus.handlers.bind(HandlerId::kMainQuit, computer_binding<&quit_command>(c));
+  c.menus.handlers.bind(HandlerId::kMainDos, computer_binding<&shell_command>(c));
   c.menus.handlers.bind(HandlerId::kMainCancelPending, computer_binding<&cancel_pending>(c));
   c.menus.handlers.bind(HandlerId::kMainProceedPending, computer_binding<&proceed_pending>(c));
 }

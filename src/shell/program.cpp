@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "install/bootstrap_image.h"
+#include "platform/cp437.h"
 #include "platform/drive_map.h"
 #include "platform/emulated_cable.h"
 #include "platform/host_dos_fs.h"
@@ -52,8 +54,19 @@ std::optional<platform::PortConfig> build_port_config(const HostOptions& options
   return config;
 }
 
+// An error exit's text, on the terminal the program leaves behind.
+void show_exit_message(const std::string& cp437) {
+  std::string text;
+  for (char ch : cp437) {
+    if (ch == '\r') continue;
+    text.push_back(ch);
+  }
+  std::fputs(platform::cp437_to_utf8(text).c_str(), stdout);
+  std::fflush(stdout);
+}
+
 int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
-                    platform::PortConfig ports_config) {
+                    platform::PortConfig ports_config, std::string& exit_message) {
   platform::HostDosFs fs(std::move(drives));
   platform::TerminalDisplay display;
   platform::TextScreen screen(display.has_colours() ? platform::kVideoModeColour
@@ -76,7 +89,8 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
   pc.memory_limit_paragraphs = setup.options.memory_paragraphs();
   platform::HostProcess process(std::move(pc), display);
 
-  platform::CableHub cables;
+  // Cable ends meet through files, so that another Corvane process can join.
+  platform::CableHub cables(platform::CableHub::default_directory());
   platform::HostPortHub ports(std::move(ports_config), cables);
 
   auto computer = std::make_unique<Computer>(
@@ -84,7 +98,11 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
   bind_shell_handlers(*computer);
   StartupInput in;
   in.block = setup.program_file.block;
-  if (auto code = startup(*computer, in, nullptr)) return *code;
+  in.bootstrap_image = install::bootstrap_image();
+  if (auto code = startup(*computer, in, nullptr)) {
+    exit_message = computer->shell.exit_message;
+    return *code;
+  }
   return main_loop(*computer);
 }
 
@@ -105,7 +123,10 @@ int run_program(int argc, char** argv) {
     return kUsageExitCode;
   }
   try {
-    return run_on_terminal(setup, std::move(*drives), std::move(*ports));
+    std::string exit_message;
+    const int code = run_on_terminal(setup, std::move(*drives), std::move(*ports), exit_message);
+    if (!exit_message.empty()) show_exit_message(exit_message);
+    return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "crv: %s\n", e.what());
     return 70;

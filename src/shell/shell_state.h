@@ -20,6 +20,9 @@ struct ShellState {
   // Set by Quit: the main loop ends and the process exits with this code.
   bool quit = false;
   int exit_code = 0;
+  // What an error exit printed, to be shown again on the terminal the
+  // program leaves behind.
+  std::string exit_message;
 };
 
 // The colours the screen is left in when the program ends.

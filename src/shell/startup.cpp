@@ -4,9 +4,11 @@
 #include <string>
 
 #include "shell/command_tail.h"
+#include "shell/critical_error.h"
 #include "shell/main_screen.h"
 #include "shell/memory_check.h"
 #include "shell/settings_state.h"
+#include "shell/subsystems.h"
 #include "windows/read_listing.h"
 
 namespace crv::shell {
@@ -27,6 +29,7 @@ int error_exit(Computer& c, int code, const std::string& lolight, const std::str
   c.console.print_text(std::string_view(hilight), Colour::kHiLight);
   c.console.show_cursor();
   c.console.present();
+  c.shell.exit_message = lolight + hilight + "\r\n";
   return code;
 }
 
@@ -72,6 +75,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   // 1. Where we started, restored at Quit.
   c.shell.startup_directory = current_directory_text(fs);
   c.console.hide_cursor();
+  install_subsystems(c);
 
   // 2. Prepare.
   const bool image_ok =
@@ -96,6 +100,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
     c.console.clear_screen();
     c.console.print_text("\a\r\nPremature end of file encountered.\r\n\n", Colour::kHiLight);
     c.console.present();
+    c.shell.exit_message = "\r\nPremature end of file encountered.\r\n\n";
     return 3;
   }
 
@@ -117,7 +122,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
   c.settings.working = c.settings.live;
 
   // 9. Disk errors get their box from here on; the link's timing unit.
-  if (c.hooks.install_critical_handler) c.hooks.install_critical_handler();
+  install_critical_error_handler(c);
   c.port.calibrate_timing();
 
   // 10. A clean screen.

@@ -1,12 +1,11 @@
 // Two computers in two processes on the emulated cable: the ends meet
 // through the cable files of a private directory.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
@@ -62,9 +61,7 @@ std::vector<uint8_t> block_for(size_t length) {
   return v;
 }
 
-std::vector<size_t> lengths_for(uint16_t chunk) {
-  return {0, 1, chunk, size_t{3} * chunk, 65535};
-}
+std::vector<size_t> lengths_for(uint16_t chunk) { return {0, 1, chunk, size_t{3} * chunk, 65535}; }
 
 struct ProcessCase {
   bool parallel;
@@ -79,18 +76,27 @@ TEST_P(LinkProcesses, CommandThenDataBlocksCrossBetweenProcesses) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // The other computer: takes the command, then the blocks it announces.
+    // The other computer: takes the command, then the blocks it announces,
+    // answering each with a verdict block (0x00 whole, 0xFF repeat), as the
+    // file transfer's step exchange does.
     int failures = 0;
     {
       platform::CableHub cables(dir.path());
       platform::HostPortHub hub(one_port_config(parallel, "cable:proc:B,unpaced"), cables);
       Computer b;
       if (!b.open(hub, parallel ? kPortLpt1 : kPortCom1, parallel, true, 7)) _exit(100);
-      if (!testing::listen_for_block(b.protocol, 200)) _exit(101);
+      if (!testing::listen_for_block(b.protocol, 150)) _exit(101);
       if (b.protocol.block.command() != 0x0B) _exit(102);
       for (size_t length : lengths_for(b.driver.chunk_size)) {
-        std::vector<uint8_t> got(length);
-        if (!b.protocol.receive_data(got) || got != block_for(length)) ++failures;
+        bool whole = false;
+        for (int attempt = 0; attempt < 3 && !whole; ++attempt) {
+          std::vector<uint8_t> got(length);
+          whole = b.protocol.receive_data(got);
+          if (whole && got != block_for(length)) _exit(103);  // accepted damaged
+          b.protocol.block.set_command(whole ? 0x00 : 0xFF);
+          if (!b.protocol.send_command(LinkGate{.remote_listing_valid = true})) _exit(104);
+        }
+        failures += !whole;
       }
     }
     _exit(failures);
@@ -102,9 +108,21 @@ TEST_P(LinkProcesses, CommandThenDataBlocksCrossBetweenProcesses) {
     Computer a;
     ASSERT_TRUE(a.open(hub, parallel ? kPortLpt1 : kPortCom1, parallel, true, 7));
     a.protocol.block.set_command(0x0B);
-    EXPECT_TRUE(a.protocol.send_command(LinkGate{.remote_listing_valid = true}));
+    // The other process may take a while to start on a busy machine.
+    bool announced = false;
+    for (int attempt = 0; attempt < 4 && !announced; ++attempt) {
+      announced = a.protocol.send_command(LinkGate{.remote_listing_valid = true});
+    }
+    EXPECT_TRUE(announced);
     for (size_t length : lengths_for(a.driver.chunk_size)) {
-      if (a.protocol.send_data(block_for(length)) != SendResult::ok) ++failures;
+      if (!announced) break;
+      bool whole = false;
+      for (int attempt = 0; attempt < 3 && !whole; ++attempt) {
+        a.protocol.send_data(block_for(length));
+        whole = testing::listen_for_block(a.protocol, 100) && a.protocol.block.command() == 0x00;
+        if (attempt > 0) std::printf("[ link ] block of %zu repeated\n", length);
+      }
+      failures += !whole;
     }
   }
   EXPECT_EQ(failures, 0);

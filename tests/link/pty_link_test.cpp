@@ -3,11 +3,10 @@
 // opens a pty slave as its COM1. A pty has no modem lines: a three-wire cable.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <random>
@@ -92,14 +91,10 @@ TEST(PtyLink, DataBlocksOverTheTermiosPath) {
       std::vector<uint8_t> data(length);
       std::mt19937 rng(static_cast<uint32_t>(length));
       for (auto& x : data) x = static_cast<uint8_t>(rng());
-      std::vector<uint8_t> got(length, 0xEE);
-      SendResult sent = SendResult::refused;
-      bool ok = false;
-      run_both([&] { sent = a.protocol.send_data(data); },
-               [&] { ok = b.protocol.receive_data(got); });
-      const std::string where = "chunk " + std::to_string(chunk) + " length " + std::to_string(length);
-      EXPECT_EQ(sent, SendResult::ok) << where;
-      EXPECT_TRUE(ok) << where;
+      std::vector<uint8_t> got;
+      const std::string where =
+          "chunk " + std::to_string(chunk) + " length " + std::to_string(length);
+      EXPECT_GT(testing::transfer_block(a, b, data, got), 0) << where;
       EXPECT_TRUE(got == data) << where;
     }
     // No modem lines: nothing crossed on the handshake lines.

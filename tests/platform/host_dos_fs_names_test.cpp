@@ -1,11 +1,13 @@
 // Drives, paths, 8.3 names and searches of the host file services.
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/dos_attributes.h"
 #include "platform/host_dos_fs_test_support.h"
 
 namespace crv::platform {
@@ -273,6 +275,33 @@ TEST_F(HostDosFsTest, ChangesMadeOnTheHostShowAtTheNextSearch) {
   tree.write("b.txt", "b");
   std::filesystem::remove(tree.path("a.txt"));
   EXPECT_EQ(names("*.*", 0), (Names{"B.TXT"}));
+}
+
+// A file can change without its directory changing: size, attributes and
+// read-only are read afresh by every search, whatever was read before.
+TEST_F(HostDosFsTest, EntryDetailsChangedOnTheHostShowAtTheNextSearch) {
+  for (const char* name : {"grow.txt", "mark.txt", "lock.txt", "d.txt", "e.txt", "f.txt"})
+    tree.write(name, "x");
+  ASSERT_EQ(symlink("grow.txt", tree.path("grow.lnk").c_str()), 0);
+  auto before = entries("*.*", 0x17);
+  ASSERT_EQ(before.size(), 7u);
+  EXPECT_EQ(before["GROW.LNK"].size(), 1u);
+  EXPECT_EQ(before["MARK.TXT"].attr(), kAttrArchive);
+
+  tree.write("grow.txt", "longer");
+  ASSERT_EQ(chmod(tree.path("lock.txt").c_str(), 0444), 0);
+  const bool xattrs =
+      setxattr(tree.path("mark.txt").c_str(), kDosAttribXattr, "0x02", 4, 0) == 0;
+  auto after = entries("*.*", 0x17);
+  EXPECT_EQ(after["GROW.TXT"].size(), 6u);
+  EXPECT_EQ(after["GROW.LNK"].size(), 6u);
+  EXPECT_EQ(after["LOCK.TXT"].attr(), kAttrReadOnly | kAttrArchive);
+  if (xattrs) {
+    EXPECT_EQ(after["MARK.TXT"].attr(), kAttrHidden);
+    EXPECT_EQ(names("*.*", 0).size(), 6u);  // hidden now, left out
+    ASSERT_EQ(removexattr(tree.path("mark.txt").c_str(), kDosAttribXattr), 0);
+    EXPECT_EQ(entries("*.*", 0x17)["MARK.TXT"].attr(), kAttrArchive);
+  }
 }
 
 TEST_F(HostDosFsTest, SearchesAreBoundedAndTheOldestGivesWay) {

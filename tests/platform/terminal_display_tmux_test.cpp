@@ -19,99 +19,15 @@
 #include <thread>
 
 #include "platform/terminal_display.h"
+#include "support/tmux_pane.h"
 
 namespace crv::platform {
 namespace {
 
+using namespace crv::test;  // NOLINT: the pane helpers
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-constexpr auto kDeadline = std::chrono::seconds(20);
-constexpr auto kPollInterval = std::chrono::milliseconds(25);
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) {
-    if (c == '\'')
-      q += "'\\''";
-    else
-      q.push_back(c);
-  }
-  return q + "'";
-}
-
-// Runs a command line and returns its standard output.
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 fs::path demo_path() { return fs::path(CRV_BINARY).parent_path() / "tools" / "crv_screen_demo"; }
-
-// A private tmux server with one pane running `shell_command`. The pane
-// stays after its command ends, so that what it left can be read.
-class TmuxPane {
- public:
-  TmuxPane(int cols, int rows, const std::string& shell_command) {
-    dir_ = fs::temp_directory_path() / ("crvt" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-    socket_ = (dir_ / "s").string();
-    const std::string conf = (dir_ / "tmux.conf").string();
-    std::ofstream(conf) << "set -g remain-on-exit on\nset -g status off\n";
-    run(tmux() + " -f " + quote(conf) + " new-session -d -s t -x " + std::to_string(cols) + " -y " +
-        std::to_string(rows) + " " + quote(shell_command));
-  }
-  ~TmuxPane() {
-    run(tmux() + " kill-server 2>/dev/null");
-    fs::remove_all(dir_);
-  }
-  TmuxPane(const TmuxPane&) = delete;
-  TmuxPane& operator=(const TmuxPane&) = delete;
-
-  const fs::path& dir() const { return dir_; }
-  std::string capture(bool with_escapes = false) {
-    return run(tmux() + " capture-pane -p " + (with_escapes ? "-e " : "") + "-t t");
-  }
-  // The screen with the lines scrolled off its top.
-  std::string capture_with_history() { return run(tmux() + " capture-pane -p -S - -t t"); }
-  void send_keys(const std::string& keys) { run(tmux() + " send-keys -t t " + keys); }
-  void resize(int cols, int rows) {
-    run(tmux() + " resize-window -t t -x " + std::to_string(cols) + " -y " + std::to_string(rows));
-  }
-  // Polls the pane until `pred` holds or the deadline passes; the last
-  // capture is left in `last`.
-  bool wait_for(const std::function<bool(const std::string&)>& pred, std::string& last) {
-    const auto end = Clock::now() + kDeadline;
-    do {
-      last = capture();
-      if (pred(last)) return true;
-      std::this_thread::sleep_for(kPollInterval);
-    } while (Clock::now() < end);
-    return false;
-  }
-  bool wait_for_text(const std::string& text, std::string& last) {
-    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; }, last);
-  }
-
- private:
-  std::string tmux() const { return "tmux -u -S " + quote(socket_); }
-  fs::path dir_;
-  std::string socket_;
-};
-
-std::string line_of(const std::string& capture, int row) {
-  std::istringstream in(capture);
-  std::string line;
-  for (int i = 0; i <= row && std::getline(in, line); ++i) {
-  }
-  return line;
-}
 
 // The terminal modes after the program ended, as `stty -a` printed them in
 // the pane: canonical input and echo are back.
@@ -270,8 +186,8 @@ TEST_F(TerminalDemo, TermSignalRestoresTheTerminal) {
   std::string screen;
   ASSERT_TRUE(pane.wait_for_text("Press Q to quit", screen)) << screen;
   pid_t pid = 0;
-  const auto end = Clock::now() + kDeadline;
-  while (pid == 0 && Clock::now() < end) {
+  const auto end = SteadyClock::now() + kDeadline;
+  while (pid == 0 && SteadyClock::now() < end) {
     std::ifstream(pid_file) >> pid;
     if (pid == 0) std::this_thread::sleep_for(kPollInterval);
   }

@@ -1,0 +1,23 @@
+#pragma once
+// The target side's verdict on one offered file (decide_entry).
+
+#include <cstdint>
+#include <string_view>
+
+#include "commands/copy_records.h"
+#include "platform/dos_fs.h"
+#include "shell/settings_record.h"
+
+namespace crv::commands {
+
+// The search mask of the target lookup: hidden and system files count as
+// existing, and a directory in the way is seen.
+inline constexpr uint8_t kTargetLookupMask = 0x17;
+
+// Decides an entry against the target directory `target_dir` (the target
+// window's directory with the batch's rel_path). A read-only target that may
+// be overwritten loses all its attributes here, whatever happens later.
+Decision decide_entry(platform::DosFs& fs, const shell::SettingsRecord& s,
+                      std::string_view target_dir, const WorkEntry& entry);
+
+}  // namespace crv::commands

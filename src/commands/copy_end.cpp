@@ -1,0 +1,84 @@
+#include "commands/copy_end.h"
+
+#include "commands/copy_screen.h"
+#include "link/block_protocol.h"
+#include "link/file_transfer.h"
+#include "windows/read_listing.h"
+
+namespace crv::commands {
+namespace {
+
+constexpr uint64_t kSummaryPollUs = 50000;
+
+// A key, or (Remote mode) the other computer starting a command.
+void wait_key_or_command(CopyContext& ctx) {
+  platform::Keyboard& kb = ctx.win.keyboard;
+  if (!ctx.protocol) {
+    ctx.win.input.wait_key_quiet();
+    return;
+  }
+  link::PortDriver& driver = ctx.protocol->driver();
+  ctx.win.console.present();
+  for (;;) {
+    if (kb.peek()) {
+      kb.read();
+      return;
+    }
+    if (driver.wait_input_until(driver.clock().monotonic_us() + kSummaryPollUs)) return;
+    kb.wait(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
+void update_free_space(windows::WindowContext& win, windows::Half h) {
+  windows::WindowHeader& header = win.model.header(h);
+  header.set_free_text(windows::get_free_space(win.fs, windows::path_drive_number(header.path())));
+}
+
+void read_other_listing(windows::WindowContext& win) {
+  windows::WindowModel& m = win.model;
+  m.store_window_state();
+  m.right_current = !m.right_current;
+  windows::read_listing(win);
+  m.right_current = !m.right_current;
+  m.load_window_state();
+}
+
+void show_copy_summary(CopyContext& ctx, const CopyCounters& counters, bool aborted,
+                       bool target_full) {
+  while (ctx.win.keyboard.peek()) ctx.win.keyboard.read();
+  write_copy_summary(ctx.win.console, counters, ctx.simulate(), aborted);
+  if (!ctx.shell.batch_running()) {
+    write_summary_key_request(ctx.win.console, target_full);
+    wait_key_or_command(ctx);
+    ctx.win.link.release_control();
+  }
+  ctx.state.counters = {};
+}
+
+void end_of_copy(CopyContext& ctx) {
+  CopyState& st = ctx.state;
+  windows::WindowModel& m = ctx.win.model;
+  const bool aborted = st.aborted();
+  if (!aborted || st.source_failed) ctx.win.pending_operation = 0;
+  ctx.win.link.send_pending(ctx.win.pending_operation);
+  if (ctx.settings().generate_report != 0)
+    ctx.report.copy_summary(st.counters, ctx.simulate(), aborted, st.target_full);
+  const CopyCounters counters = st.counters;
+  if (ctx.remote()) {
+    link::send_copy_end(ctx);
+    show_copy_summary(ctx, counters, aborted, st.target_full);
+    if (st.source_failed) windows::read_listing(ctx.win);
+  } else {
+    show_copy_summary(ctx, counters, aborted, st.target_full);
+    update_free_space(ctx.win, windows::Half::kLeft);
+    update_free_space(ctx.win, windows::Half::kRight);
+    read_other_listing(ctx.win);
+  }
+  st.source_failed = false;
+  m.saved_name_buffer = m.name_buffer;
+  ctx.shell.redraw_main_screen();
+}
+
+}  // namespace crv::commands

@@ -1,0 +1,66 @@
+#include "commands/copy_target.h"
+
+#include <string>
+
+namespace crv::commands {
+namespace {
+
+// "C:\\A\\B\\" -> "C:\\A", "C:\\A\\B": the directories below the root.
+void make_prefixes(platform::DosFs& fs, std::string_view dir) {
+  std::string path(dir);
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  const size_t root = path.find('\\');
+  if (root == std::string::npos) return;
+  for (size_t at = path.find('\\', root + 1); at != std::string::npos; at = path.find('\\', at + 1))
+    fs.make_dir(path.substr(0, at));
+  if (path.size() > root + 1) fs.make_dir(path);
+}
+
+}  // namespace
+
+void make_target_directories(platform::DosFs& fs, std::string_view dir) { make_prefixes(fs, dir); }
+
+void create_target_directories(platform::DosFs& fs, std::string_view dir) {
+  std::string path(dir);
+  while (path.size() > 3 && path.back() == '\\') path.pop_back();
+  if (path.size() <= 3) return;  // a root always exists
+  const auto attr = fs.get_attributes(path);
+  if (attr && (*attr & platform::kAttrDirectory)) return;
+  make_prefixes(fs, path);
+}
+
+bool TargetFile::create(std::string_view path) {
+  discard();
+  handle_ = fs_.create_temp(path);
+  return handle_.has_value();
+}
+
+bool TargetFile::write(std::span<const uint8_t> data) {
+  if (!handle_) return false;
+  if (data.empty()) return true;
+  const auto n = fs_.write(*handle_, data);
+  return n && *n == data.size();
+}
+
+TargetFile::CopyResult TargetFile::copy_from(platform::FileHandle source, size_t count) {
+  if (!handle_) return CopyResult::kTargetFailed;
+  const auto n = fs_.copy_to(source, *handle_, count);
+  if (!n || fs_.last_error() == platform::DosError::kDiskFull) return CopyResult::kTargetFailed;
+  return *n == count ? CopyResult::kDone : CopyResult::kSourceShort;
+}
+
+bool TargetFile::commit(const WorkEntry& e) {
+  if (!handle_) return false;
+  const platform::FileHandle h = *handle_;
+  handle_.reset();
+  fs_.set_stamp(h, {e.date, e.time});
+  return fs_.commit_temp(h, e.attr);
+}
+
+void TargetFile::discard() {
+  if (!handle_) return;
+  fs_.discard_temp(*handle_);
+  handle_.reset();
+}
+
+}  // namespace crv::commands

@@ -1,0 +1,49 @@
+#pragma once
+// The target side's file work, shared by Local and Remote copies: making the
+// target directories, and writing one file under a temporary name that
+// becomes the real entry only once it is whole, with the source's date,
+// time and attributes.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "commands/copy_records.h"
+#include "platform/dos_fs.h"
+
+namespace crv::commands {
+
+// Local copy: every prefix of `dir` that ends at a backslash after the drive
+// and root backslash, then the whole path; failures ignored.
+void make_target_directories(platform::DosFs& fs, std::string_view dir);
+// Remote copy: nothing when the directory exists, else the same.
+void create_target_directories(platform::DosFs& fs, std::string_view dir);
+
+// One target file being written.
+class TargetFile {
+ public:
+  explicit TargetFile(platform::DosFs& fs) : fs_(fs) {}
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+  ~TargetFile() { discard(); }
+
+  // Starts the file for the entry at `path`; false when it cannot be made.
+  bool create(std::string_view path);
+  // False on a short or failed write.
+  bool write(std::span<const uint8_t> data);
+  // Copies `count` bytes from an open source; how it ended.
+  enum class CopyResult { kDone, kSourceShort, kTargetFailed };
+  CopyResult copy_from(platform::FileHandle source, size_t count);
+  // Gives it the entry's date, time and attributes and puts it in place.
+  bool commit(const WorkEntry& e);
+  // Drops what was written; an existing target stays as it was.
+  void discard();
+  bool open() const { return handle_.has_value(); }
+
+ private:
+  platform::DosFs& fs_;
+  std::optional<platform::FileHandle> handle_;
+};
+
+}  // namespace crv::commands

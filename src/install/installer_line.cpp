@@ -1,0 +1,36 @@
+#include "install/installer_line.h"
+
+#include <algorithm>
+
+namespace crv::install {
+
+bool InstallerLine::set_speed(uint32_t baud) {
+  if (baud == 0) return false;
+  baud_ = baud;
+  return device_ && device_->set_speed(baud);
+}
+
+bool InstallerLine::transmitter_empty() {
+  if (!device_) return true;
+  // A quarter of a character time between looks: at most a few per byte.
+  const uint32_t step_us = std::max<uint32_t>(20, 2'500'000 / baud_);
+  const uint64_t start = clock_.monotonic_us();
+  while (!device_->transmitter_empty()) {
+    if (clock_.monotonic_us() - start >= kTransmitterGiveUpUs) break;
+    clock_.sleep_us(step_us);
+  }
+  return true;
+}
+
+std::optional<uint8_t> InstallerLine::read_byte() {
+  if (!device_) return std::nullopt;
+  return device_->read_byte();
+}
+
+bool InstallerLine::wait_event(uint8_t msr_seen, uint32_t timeout_us) {
+  if (device_) return device_->wait_event(msr_seen, timeout_us);
+  clock_.sleep_us(timeout_us);
+  return false;
+}
+
+}  // namespace crv::install

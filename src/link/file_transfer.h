@@ -1,0 +1,41 @@
+#pragma once
+// File transfer over the cable: the sender's side of a batch (the WorkList
+// out and back, then each entry paired with the other computer, file data in
+// pieces of up to 65,535 bytes), the end block with the counters, and the
+// target side that the other computer runs inside command 0x0B.
+
+#include <cstdint>
+
+#include "commands/copy_context.h"
+#include "link/command_block.h"
+
+namespace crv::link {
+
+// Step message fields, at block offsets 10 onwards.
+namespace step_offset {
+inline constexpr size_t kPieceLength = 10;  // 16-bit
+inline constexpr size_t kStepCode = 12;
+inline constexpr size_t kOperation = 13;
+inline constexpr size_t kCopyCounters = 14;  // 20 bytes
+}  // namespace step_offset
+
+enum StepCode : uint8_t {
+  kStepContinue = 0,
+  kStepAbort = 1,
+  kStepTargetFull = 2,
+  kStepEnd = 4,
+};
+
+inline constexpr uint8_t kCmdFiles = 0x0B;
+inline constexpr uint8_t kCmdCopy = 0x0C;
+
+// Sender: one batch (Remote mode); false when the copy was aborted.
+bool remote_send_work_list(commands::CopyContext& ctx);
+// Sender: the end block with the counters, repeated until it goes through.
+bool send_copy_end(commands::CopyContext& ctx);
+
+// Target side: the handler of command 0x0B, from the first batch block
+// (already received) to the end block.
+void receive_copy(commands::CopyContext& ctx, const CommandBlock& first);
+
+}  // namespace crv::link

@@ -1,0 +1,276 @@
+// The target side of a Remote copy (command 0x0B): every batch from its
+// WorkList to its closing step, the files written whole under a temporary
+// name, and the end block with the summary.
+
+#include <string>
+
+#include "commands/copy_decide.h"
+#include "commands/copy_end.h"
+#include "commands/copy_outcome.h"
+#include "commands/copy_paths.h"
+#include "commands/copy_pieces.h"
+#include "commands/copy_screen.h"
+#include "commands/copy_target.h"
+#include "link/file_transfer.h"
+#include "link/file_transfer_steps.h"
+#include "shell/pending_operation.h"
+#include "ui/input.h"
+#include "windows/read_listing.h"
+
+namespace crv::link {
+namespace {
+
+using commands::CopyContext;
+using commands::WorkEntry;
+using commands::WorkList;
+
+constexpr int kReadyRow = 23;
+
+// One step exchange on the target side; false when the copy ends.
+bool file_step_receive(CopyContext& ctx) {
+  BlockProtocol& p = protocol_of(ctx);
+  if (!wait_block(ctx)) {
+    link_lost(ctx);
+    return false;
+  }
+  StepBlock step = read_step(p.block);
+  if (step.step_code != kStepContinue) {
+    // The sender ends the copy: its block goes back as the reply.
+    send_until_done(ctx);
+    ctx.state.copy_aborted = commands::kAbortedHere;
+    return false;
+  }
+  const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
+  for (;;) {
+    if (ctx.state.target_full) {
+      step.step_code = kStepTargetFull;
+    } else if (esc_waiting(ctx)) {
+      step.step_code = kStepAbort;
+    }
+    put_step(p.block, kStepCommand, step);
+    if (p.send_command(gate_of(ctx))) break;
+    if (p.driver().clock().monotonic_ms() >= deadline) {
+      link_lost(ctx);
+      return false;
+    }
+  }
+  if (step.step_code == kStepContinue) return true;
+  ctx.state.copy_aborted = commands::kAbortedHere;
+  return false;
+}
+
+// One COPY entry's data, written under a temporary name and put in place
+// only when whole. False when the copy ended during the file.
+bool receive_file(CopyContext& ctx, const WorkEntry& e, const std::string& target) {
+  BlockProtocol& p = protocol_of(ctx);
+  commands::start_bytes_copied(ctx.win.console);
+  commands::TargetFile out(ctx.win.fs);
+  if (!out.create(target)) ctx.state.target_full = true;
+  p.transfer_total = 0;
+  p.receive_errors = 0;
+  std::span<uint8_t> buffer(ctx.state.transfer_buffer);
+  for (commands::PieceCursor pieces(e.size); !pieces.done;) {
+    const uint32_t n = pieces.next();
+    if (!file_step_receive(ctx)) return false;  // `out` removes the partial file
+    p.progress_enabled = true;
+    bool received = false;
+    const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
+    while (!received) {
+      received = p.receive_data(buffer.first(n));
+      if (received || p.report_receive_timeout() == TimeoutVerdict::abort) break;
+      if (p.driver().clock().monotonic_ms() >= deadline) {
+        link_lost(ctx);
+        break;
+      }
+    }
+    p.progress_enabled = false;
+    if (!received) return false;
+    if (out.open() && !out.write(buffer.first(n))) {
+      ctx.state.target_full = true;  // the next step tells the sender
+      out.discard();
+    }
+    if (ctx.state.aborted()) return false;
+  }
+  if (out.open() && !out.commit(e)) ctx.state.target_full = true;
+  return true;
+}
+
+// Decides the received list against this computer's disk. Entries whose
+// directory or name would leave the target directory are refused.
+void decide_list(CopyContext& ctx, const std::string& target_dir, bool rel_ok) {
+  WorkList& list = ctx.state.work_list;
+  for (size_t i = 0; i < list.entry_count(); ++i) {
+    const WorkEntry e = list.entry(i);
+    if (!rel_ok || !commands::is_plain_entry_name(e.name)) {
+      list.set_decision(i, commands::kSkipSilent);
+      continue;
+    }
+    list.set_decision(i, commands::decide_entry(ctx.win.fs, ctx.settings(), target_dir, e));
+  }
+}
+
+// Pairs every entry with the sender; false when the copy was aborted.
+bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
+  WorkList& list = ctx.state.work_list;
+  ui::Console& con = ctx.win.console;
+  for (size_t i = 0; i < list.entry_count(); ++i) {
+    commands::handling(ctx, i);
+    const WorkEntry e = list.entry(i);
+    uint8_t d = list.decision(i);
+    if (d == commands::kSkipSilent) continue;
+    const std::string target = commands::join_dos_path(target_dir, e.name);
+    commands::outcome_start(ctx);
+    if (d == commands::kAskOverwrite) {
+      commands::write_overwrite_question(con, target);
+      if (ctx.simulate()) {
+        if (!file_step_receive(ctx)) return false;
+        continue;
+      }
+      const uint8_t key = exchange_key(ctx);
+      if (key == ui::kKeyEsc) {
+        ctx.state.copy_aborted = commands::kAbortedHere;
+        return false;
+      }
+      if (!commands::echo_overwrite_answer(con, key)) continue;
+      list.set_decision(i, commands::kCopy);
+      commands::copy_new_line(con);
+      d = commands::kCopy;
+    }
+    if (d == commands::kCopy) {
+      commands::announce_receive(con, target, e.size);
+      if (ctx.simulate()) {
+        if (!file_step_receive(ctx)) return false;
+        continue;
+      }
+      if (!receive_file(ctx, e, target)) return false;
+      continue;
+    }
+    if (!file_step_receive(ctx)) return false;
+    commands::write_not_copied(ctx, target, d, false);
+  }
+  commands::handling(ctx, list.entry_count());
+  return file_step_receive(ctx);
+}
+
+// One batch after its start block; false when the link was lost.
+bool receive_batch(CopyContext& ctx, uint16_t length) {
+  BlockProtocol& p = protocol_of(ctx);
+  WorkList& list = ctx.state.work_list;
+  ctx.state.target_path = std::string(ctx.win.model.left_header.path());
+  ctx.state.source_path = std::string(ctx.win.model.right_header.path());
+  commands::begin_list(ctx);
+  std::span<uint8_t> buffer = list.buffer();
+  if (length > buffer.size() || !receive_data_until_done(ctx, buffer.first(length))) {
+    link_lost(ctx);
+    return false;
+  }
+  list.adopt_received(length);
+  const bool rel_ok = commands::is_safe_rel_path(list.rel_path());
+  std::string target_dir = commands::batch_directory(ctx.state.target_path, list.rel_path());
+  if (!ctx.simulate() && rel_ok) {
+    commands::create_target_directories(ctx.win.fs, target_dir);
+    ctx.win.fs.remove_stale_temps(target_dir);
+  }
+  decide_list(ctx, target_dir, rel_ok);
+  if (!send_data_until_done(ctx, std::span<const uint8_t>(buffer.first(length)))) {
+    link_lost(ctx);
+    return false;
+  }
+  if (handle_entries(ctx, target_dir)) {
+    commands::finish_list(ctx);
+  } else {
+    commands::report_entries(ctx, ctx.state.handling);
+  }
+  p.progress_enabled = false;
+  return ctx.win.model.listing.has_listing(windows::Half::kRight);
+}
+
+void set_pending_kind(CopyContext& ctx, uint8_t operation) {
+  const uint8_t kind = operation & shell::kPendingKindMask;
+  uint8_t value = 0;
+  if (kind != 0) {
+    value = kind;
+    if (ctx.win.model.right_current) value |= shell::kPendingRightWindow;
+  }
+  ctx.win.pending_operation = value;
+}
+
+// The end of the copy on this side: the summary, the listing read again,
+// the other computer's tags cleared, the main screen drawn again.
+void finish_target(CopyContext& ctx, const commands::CopyCounters* counters, bool aborted) {
+  windows::WindowModel& m = ctx.win.model;
+  if (counters) {
+    if (ctx.settings().generate_report != 0)
+      ctx.report.copy_summary(*counters, ctx.simulate(), aborted, ctx.state.target_full);
+    commands::show_copy_summary(ctx, *counters, aborted, ctx.state.target_full);
+  }
+  m.store_window_state();
+  const bool right = m.right_current;
+  m.right_current = false;
+  m.load_window_state();
+  windows::read_listing(ctx.win);
+  commands::update_free_space(ctx.win, windows::Half::kLeft);
+  m.right_current = right;
+  m.load_window_state();
+  if (m.listing.has_listing(windows::Half::kRight)) {
+    for (size_t i = 0; !m.listing.is_marker(windows::Half::kRight, i); ++i) {
+      uint8_t& tag = m.listing.record(windows::Half::kRight, i)[windows::dir_entry_offset::kTag];
+      if (tag == windows::kTagTagged) tag = windows::kTagNone;
+    }
+  }
+  ctx.state.receiving = false;
+  ctx.shell.redraw_main_screen();
+}
+
+}  // namespace
+
+void receive_copy(CopyContext& ctx, const CommandBlock& first) {
+  BlockProtocol& p = protocol_of(ctx);
+  windows::WindowModel& m = ctx.win.model;
+  CopyContext& c = ctx;
+  c.state.receiving = true;
+  c.shell.set_remote_in_control(false);
+  c.state.copy_aborted = commands::kNotAborted;
+  c.state.target_full = false;
+  commands::draw_copy_screen(ctx.win.console, m.left_header.path(), ctx.settings());
+  ctx.win.console.set_cursor(kReadyRow, 0);
+  ctx.win.console.print_text("Ready to receive files...", ui::Colour::kHiLight);
+  bool any_aborted = false;
+  CommandBlock block = first;
+  for (;;) {
+    const StepBlock step = read_step(block);
+    set_pending_kind(ctx, step.operation);
+    if (step.step_code != kStepContinue) {
+      const commands::CopyCounters counters = commands::decode_copy_counters(
+          std::span<const uint8_t>(block.bytes)
+              .subspan(step_offset::kCopyCounters, commands::kCopyCountersSize));
+      const bool aborted = any_aborted || (step.operation & shell::kPendingKindMask) != 0;
+      finish_target(ctx, &counters, aborted);
+      return;
+    }
+    const bool linked = receive_batch(ctx, step.piece_length);
+    if (ctx.state.aborted()) any_aborted = true;
+    if (!linked) {
+      finish_target(ctx, nullptr, true);
+      return;
+    }
+    if (ctx.state.copy_aborted == commands::kAbortedByTargetUser) {
+      // Esc in a time-out report here: this side leaves the copy at once.
+      m.store_window_state();
+      m.right_current = false;
+      m.load_window_state();
+      m.listing_changed = true;
+      m.cursor_moved = true;
+      finish_target(ctx, nullptr, true);
+      return;
+    }
+    if (!wait_block(ctx)) {
+      link_lost(ctx);
+      finish_target(ctx, nullptr, true);
+      return;
+    }
+    block = p.block;
+  }
+}
+
+}  // namespace crv::link

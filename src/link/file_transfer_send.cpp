@@ -1,0 +1,199 @@
+// The sender's side of a Remote copy: batch start, entry pairing, the step
+// before every piece, the file data, and the end block.
+
+#include <string>
+
+#include "commands/copy_outcome.h"
+#include "commands/copy_paths.h"
+#include "commands/copy_pieces.h"
+#include "commands/copy_screen.h"
+#include "link/file_transfer.h"
+#include "link/file_transfer_steps.h"
+#include "platform/le_bytes.h"
+#include "ui/input.h"
+
+namespace crv::link {
+namespace {
+
+using commands::CopyContext;
+using commands::WorkEntry;
+using commands::WorkList;
+
+// One step exchange; false when either side ended the copy.
+bool file_step_send(CopyContext& ctx, uint16_t piece_length, bool source_failed) {
+  BlockProtocol& p = protocol_of(ctx);
+  uint8_t code = source_failed ? kStepAbort : kStepContinue;
+  const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
+  for (;;) {
+    if (esc_waiting(ctx)) code = kStepAbort;
+    put_step(p.block, kStepCommand, {piece_length, code, ctx.win.pending_operation});
+    if (p.send_command(gate_of(ctx))) break;
+    if (p.driver().clock().monotonic_ms() >= deadline) {
+      link_lost(ctx);
+      return false;
+    }
+  }
+  if (!wait_block(ctx)) {
+    link_lost(ctx);
+    return false;
+  }
+  const uint8_t reply = read_step(p.block).step_code;
+  if (reply == kStepContinue && code == kStepContinue) return true;
+  ctx.state.copy_aborted = commands::kAbortedHere;
+  if (reply == kStepTargetFull) ctx.state.target_full = true;
+  ctx.state.abort_from_target = code == kStepContinue;
+  return false;
+}
+
+// The data of one COPY entry, a step before every piece. A source that
+// cannot be read as listed ends the copy with STEP_ABORT before its piece.
+bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& source) {
+  BlockProtocol& p = protocol_of(ctx);
+  platform::DosFs& fs = ctx.win.fs;
+  commands::start_bytes_copied(ctx.win.console);
+  p.transfer_total = 0;
+  const auto src = fs.open(source, platform::OpenMode::kRead);
+  std::span<uint8_t> buffer(ctx.state.transfer_buffer);
+  ctx.state.last_data = index;
+  ctx.state.last_data_done = false;
+  bool ok = true;
+  for (commands::PieceCursor pieces(e.size); ok && !pieces.done;) {
+    const uint32_t n = pieces.next();
+    bool readable = false;
+    if (src) {
+      const auto got = fs.read(*src, buffer.first(n));
+      readable = got && *got == n;
+      if (readable && pieces.done) {
+        uint8_t probe = 0;
+        const auto more = fs.read(*src, std::span<uint8_t>(&probe, 1));
+        readable = more && *more == 0;
+      }
+    }
+    if (!file_step_send(ctx, static_cast<uint16_t>(n), !readable)) {
+      if (!readable) ctx.state.source_failed = true;
+      ok = false;
+      break;
+    }
+    p.no_answer_errors = 0;
+    p.refused_errors = 0;
+    p.progress_enabled = true;
+    const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
+    for (;;) {
+      const SendResult r = p.send_data(buffer.first(n));
+      if (r == SendResult::ok) break;
+      if (p.report_send_timeout(r) == TimeoutVerdict::abort) {
+        ctx.state.copy_aborted = commands::kAbortedHere;
+        ok = false;
+        break;
+      }
+      if (p.driver().clock().monotonic_ms() >= deadline) {
+        link_lost(ctx);
+        ok = false;
+        break;
+      }
+    }
+    p.progress_enabled = false;
+  }
+  if (src) fs.close(*src);
+  if (ok) commands::file_sent(ctx, index, e);
+  return ok;
+}
+
+// The decisions of the returned list, taken into the list as sent: nothing
+// else the other side returns is used.
+bool take_decisions(CopyContext& ctx, std::span<const uint8_t> returned) {
+  WorkList& list = ctx.state.work_list;
+  for (size_t i = 0; i < list.entry_count(); ++i) {
+    const size_t at = list.entry_offsets()[i];
+    list.set_decision(i, returned[at]);
+  }
+  return true;
+}
+
+bool handle_entries(CopyContext& ctx) {
+  WorkList& list = ctx.state.work_list;
+  ui::Console& con = ctx.win.console;
+  const std::string source_dir = commands::batch_directory(ctx.state.source_path, list.rel_path());
+  for (size_t i = 0; i < list.entry_count(); ++i) {
+    commands::handling(ctx, i);
+    const WorkEntry e = list.entry(i);
+    uint8_t d = list.decision(i);
+    if (d == commands::kSkipSilent) continue;
+    const std::string source = commands::join_dos_path(source_dir, e.name);
+    commands::outcome_start(ctx);
+    if (d == commands::kAskOverwrite) {
+      commands::write_overwrite_question(con, source);
+      if (ctx.simulate()) {
+        if (!file_step_send(ctx, 0, false)) return false;
+        ++ctx.state.counters.overwrite_rejected;
+        continue;
+      }
+      const uint8_t key = exchange_key(ctx);
+      if (key == ui::kKeyEsc) {
+        ctx.state.copy_aborted = commands::kAbortedHere;
+        return false;
+      }
+      if (!commands::echo_overwrite_answer(con, key)) {
+        ++ctx.state.counters.overwrite_rejected;
+        continue;
+      }
+      list.set_decision(i, commands::kCopy);
+      commands::copy_new_line(con);
+      d = commands::kCopy;
+    }
+    if (d == commands::kCopy) {
+      commands::announce_send(ctx, source, e.size);
+      if (ctx.simulate()) {
+        if (!file_step_send(ctx, 0, false)) return false;
+        ctx.state.counters.bytes_copied += e.size;
+        ctx.state.handling_counted = false;
+        continue;
+      }
+      if (!send_file(ctx, i, e, source)) return false;
+      continue;
+    }
+    if (!file_step_send(ctx, 0, false)) return false;
+    commands::write_not_copied(ctx, source, d, true);
+  }
+  commands::handling(ctx, list.entry_count());
+  return file_step_send(ctx, 0, false);
+}
+
+}  // namespace
+
+bool remote_send_work_list(CopyContext& ctx) {
+  BlockProtocol& p = protocol_of(ctx);
+  WorkList& list = ctx.state.work_list;
+  commands::begin_list(ctx);
+  const size_t length = list.length();
+  put_step(p.block, kCmdFiles,
+           {static_cast<uint16_t>(length), kStepContinue, ctx.win.pending_operation});
+  bool ok = send_until_done(ctx) && send_data_until_done(ctx, list.bytes());
+  std::span<uint8_t> returned = std::span<uint8_t>(ctx.state.transfer_buffer).first(length);
+  ok = ok && receive_data_until_done(ctx, returned);
+  if (!ok) {
+    link_lost(ctx);
+    commands::handling(ctx, 0);
+    return commands::finish_aborted_list(ctx);
+  }
+  take_decisions(ctx, returned);
+  if (!handle_entries(ctx)) {
+    ctx.state.copy_aborted = commands::kAbortedHere;
+    return commands::finish_aborted_list(ctx);
+  }
+  commands::finish_list(ctx);
+  return true;
+}
+
+bool send_copy_end(CopyContext& ctx) {
+  BlockProtocol& p = protocol_of(ctx);
+  put_step(p.block, kStepCommand, {0, kStepEnd, ctx.win.pending_operation});
+  commands::encode_copy_counters(
+      ctx.state.counters, std::span<uint8_t>(p.block.bytes)
+                              .subspan(step_offset::kCopyCounters, commands::kCopyCountersSize));
+  if (send_until_done(ctx)) return true;
+  link_lost(ctx);
+  return false;
+}
+
+}  // namespace crv::link

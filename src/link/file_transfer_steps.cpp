@@ -1,0 +1,116 @@
+#include "link/file_transfer_steps.h"
+
+#include "link/file_transfer.h"
+#include "platform/le_bytes.h"
+#include "ui/input.h"
+#include "windows/listing_buffer.h"
+
+namespace crv::link {
+
+using commands::CopyContext;
+
+StepBlock read_step(const CommandBlock& b) {
+  std::span<const uint8_t> bytes(b.bytes);
+  return {get_u16le(bytes, step_offset::kPieceLength), bytes[step_offset::kStepCode],
+          bytes[step_offset::kOperation]};
+}
+
+void put_step(CommandBlock& b, uint8_t command, const StepBlock& step) {
+  std::span<uint8_t> bytes(b.bytes);
+  b.set_command(command);
+  put_u16le(bytes, step_offset::kPieceLength, step.piece_length);
+  bytes[step_offset::kStepCode] = step.step_code;
+  bytes[step_offset::kOperation] = step.operation;
+}
+
+LinkGate gate_of(const CopyContext& ctx) {
+  return {ctx.win.settings.right_window_local != 0, ctx.win.model.listing_changed,
+          ctx.win.model.listing.has_listing(windows::Half::kRight)};
+}
+
+BlockProtocol& protocol_of(CopyContext& ctx) { return *ctx.protocol; }
+
+namespace {
+
+uint64_t now_ms(CopyContext& ctx) { return ctx.protocol->driver().clock().monotonic_ms(); }
+
+}  // namespace
+
+bool send_until_done(CopyContext& ctx) {
+  BlockProtocol& p = protocol_of(ctx);
+  const uint64_t deadline = now_ms(ctx) + ctx.limits.repeat_ms;
+  for (;;) {
+    if (p.send_command(gate_of(ctx))) return true;
+    if (now_ms(ctx) >= deadline) return false;
+  }
+}
+
+bool wait_block(CopyContext& ctx) {
+  BlockProtocol& p = protocol_of(ctx);
+  const uint64_t deadline = now_ms(ctx) + ctx.limits.block_wait_ms;
+  for (;;) {
+    if (p.receive_command_block()) return true;
+    if (now_ms(ctx) >= deadline) return false;
+  }
+}
+
+bool send_data_until_done(CopyContext& ctx, std::span<const uint8_t> data) {
+  BlockProtocol& p = protocol_of(ctx);
+  const uint64_t deadline = now_ms(ctx) + ctx.limits.repeat_ms;
+  for (;;) {
+    if (p.send_data(data) == SendResult::ok) return true;
+    if (now_ms(ctx) >= deadline) return false;
+  }
+}
+
+bool receive_data_until_done(CopyContext& ctx, std::span<uint8_t> buffer) {
+  BlockProtocol& p = protocol_of(ctx);
+  const uint64_t deadline = now_ms(ctx) + ctx.limits.repeat_ms;
+  for (;;) {
+    if (p.receive_data(buffer)) return true;
+    if (now_ms(ctx) >= deadline) return false;
+  }
+}
+
+void link_lost(CopyContext& ctx) {
+  ctx.state.copy_aborted = commands::kAbortedHere;
+  windows::WindowModel& m = ctx.win.model;
+  m.listing.put_marker(windows::Half::kRight, 0, windows::kNoListing);
+  m.listing_changed = true;
+  m.cursor_moved = true;
+  ctx.win.link.reset_link();
+}
+
+bool esc_waiting(CopyContext& ctx) {
+  bool esc = false;
+  while (const auto k = ctx.win.keyboard.peek()) {
+    ctx.win.keyboard.read();
+    if (k->ch == ui::kKeyEsc) esc = true;
+  }
+  return esc;
+}
+
+uint8_t exchange_key(CopyContext& ctx) {
+  BlockProtocol& p = protocol_of(ctx);
+  ctx.win.console.present();
+  for (;;) {
+    if (ctx.win.keyboard.peek()) {
+      const uint8_t key = ctx.win.keyboard.read().ch;
+      const uint64_t deadline = now_ms(ctx) + ctx.limits.repeat_ms;
+      for (;;) {
+        p.block.set_command(key);
+        if (p.send_command_block()) return key;
+        // Both pressed at once: the other side's key, if it gets through
+        // first, is the answer on both.
+        if (p.receive_command_block()) return p.block.command();
+        if (now_ms(ctx) >= deadline) {
+          link_lost(ctx);
+          return ui::kKeyEsc;
+        }
+      }
+    }
+    if (p.receive_command_block(true)) return p.block.command();
+  }
+}
+
+}  // namespace crv::link

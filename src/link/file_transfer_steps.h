@@ -1,0 +1,50 @@
+#pragma once
+// The exchanges both sides of a Remote copy share: step messages, the
+// bounded repeats of exchanges that must go through, the keys of the
+// overwrite question, and losing the link.
+
+#include <cstdint>
+#include <span>
+
+#include "commands/copy_context.h"
+#include "link/block_protocol.h"
+
+namespace crv::link {
+
+// Step messages carry no dispatchable command code.
+inline constexpr uint8_t kStepCommand = 0xFF;
+
+struct StepBlock {
+  uint16_t piece_length = 0;
+  uint8_t step_code = 0;
+  uint8_t operation = 0;
+};
+StepBlock read_step(const CommandBlock& b);
+// Writes a step into the block; bytes it does not set keep their values.
+void put_step(CommandBlock& b, uint8_t command, const StepBlock& step);
+
+LinkGate gate_of(const commands::CopyContext& ctx);
+
+// The block protocol of the copy; only called in Remote mode.
+BlockProtocol& protocol_of(commands::CopyContext& ctx);
+
+// send_command repeated until it succeeds, within the repeat bound.
+bool send_until_done(commands::CopyContext& ctx);
+// The next command block, within the block-wait bound.
+bool wait_block(commands::CopyContext& ctx);
+bool send_data_until_done(commands::CopyContext& ctx, std::span<const uint8_t> data);
+bool receive_data_until_done(commands::CopyContext& ctx, std::span<uint8_t> buffer);
+
+// The link gave no answer within its bounds: the copy is aborted and the
+// link counts as lost.
+void link_lost(commands::CopyContext& ctx);
+
+// Takes every waiting key; true when one was Esc.
+bool esc_waiting(commands::CopyContext& ctx);
+
+// The overwrite question's answer, from whichever computer's user pressed a
+// key first: a key here is sent to the other side, a block from there is
+// its key. Esc when the link fails.
+uint8_t exchange_key(commands::CopyContext& ctx);
+
+}  // namespace crv::link

@@ -1,0 +1,151 @@
+#include "shell/subsystems.h"
+
+#include "batch/report_file.h"
+#include "batch/report_notice.h"
+#include "batch/report_text.h"
+#include "batch/view_target.h"
+#include "batch/viewer.h"
+#include "install/installer.h"
+#include "ui/help.h"
+#include "ui/help_control.h"
+#include "options/options_host.h"
+#include "options/options_screen.h"
+#include "shell/main_screen.h"
+#include "ui/tables/handler_ids.h"
+#include "windows/read_listing.h"
+#include "windows/window_ops.h"
+
+namespace crv::shell {
+namespace {
+
+using windows::Half;
+
+// Options' calls into the link, the port driver, the windows and the report.
+class ShellOptionsHost final : public options::OptionsHost {
+ public:
+  explicit ShellOptionsHost(Computer& c) : c_(c) {}
+
+  bool take_control() override { return c_.peer->take_control(); }
+  void clear_pending_operation() override {
+    c_.shell.pending_operation = 0;
+    c_.peer->send_pending(0);
+  }
+  void release_control() override { c_.peer->release_control(); }
+  void leave_link() override { c_.peer->send_leave(); }
+  void clear_seven_wire_used() override { c_.port.seven_wire_used = false; }
+  void send_settings(const SettingsRecord& from) override { c_.peer->send_settings(from, 2); }
+
+  bool select_port(uint8_t port) override {
+    const std::string address(c_.settings.port_address.begin(), c_.settings.port_address.end());
+    return c_.port.select_port(c_.host.ports, port, address);
+  }
+  void set_port_missing() override { c_.port.port_missing = true; }
+  void program_uart(uint8_t baud_index) override { c_.port.program_uart(baud_index); }
+  void set_chunk_size(const SettingsRecord& s) override {
+    c_.port.set_chunk_size(s.parallel_mode != 0, s.turbo_copy != 0, s.baud_index);
+  }
+
+  void reset_right_window() override {
+    windows::WindowModel& m = c_.window_model;
+    m.listing.put_marker(Half::kRight, 0, windows::kNoListing);
+    m.right_state = windows::kInitialRightState;
+    m.right_current = false;
+    m.load_window_state();
+    mark_listing_pending();
+  }
+  void right_window_to_remote() override {
+    windows::WindowModel& m = c_.window_model;
+    m.listing.put_marker(Half::kRight, 0, windows::kNoListing);
+    m.right_current = false;
+    m.load_window_state();
+    m.listing_changed = true;
+  }
+  void init_local_right_window() override { windows::init_local_right_window(c_.window_model); }
+  void reset_both_cursors() override { windows::reset_both_cursors(c_.window_model); }
+  void read_both_listings() override { windows::read_both_listings(c_.windows); }
+  void mark_listing_pending() override {
+    c_.window_model.listing_changed = true;
+    c_.window_model.cursor_moved = true;
+  }
+  bool listing_pending() override { return c_.window_model.listing_changed; }
+  void sort_both_listings() override {
+    windows::WindowModel& m = c_.window_model;
+    windows::sort_listing(m, c_.settings.live);
+    m.sort_right_half = true;
+    windows::sort_listing(m, c_.settings.live);
+  }
+
+  void report_start() override {
+    if (c_.hooks.open_report) c_.hooks.open_report();
+  }
+  void report_stop() override {
+    if (c_.hooks.close_report) c_.hooks.close_report();
+  }
+
+  void idle_poll() override { c_.peer->idle_poll(); }
+  void show_options_help() override {
+    if (c_.hooks.show_help) c_.hooks.show_help(ui::HelpSequence::kOptions);
+  }
+
+ private:
+  Computer& c_;
+};
+
+struct Subsystems {
+  explicit Subsystems(Computer& c)
+      : notice(c.console, c.input, [&c] { draw_status_line(c); }),
+        report(batch::ReportServices{c.host.fs, c.host.process, c.host.clock,
+                                     c.shell.startup_directory},
+               c.settings, notice),
+        options_host(c),
+        options(options::OptionsServices{c.menus, c.console, c.input, c.settings, options_host,
+                                         c.host.process, c.host.fs, c.shell.startup_directory}),
+        hold(c.peer),
+        help(c.console, c.input, hold),
+        viewer(batch::ViewerServices{c.console, c.input, c.menus, help, hold, c.host.fs,
+                                     c.host.process, c.shell.startup_directory, c.transfer_buffer,
+                                     nullptr, [&c] { draw_status_line(c); }}) {}
+
+  batch::MessageLineReportNotice notice;
+  batch::ReportFile report;
+  ShellOptionsHost options_host;
+  options::OptionsScreen options;
+  ui::FollowingControlHold<PeerLink> hold;
+  ui::HelpScreens help;
+  batch::Viewer viewer;
+};
+
+Subsystems& subsystems_of(Computer& c) { return *static_cast<Subsystems*>(c.subsystems.get()); }
+
+bool run_options(Computer& c) { return subsystems_of(c).options.options_command(); }
+bool run_view(Computer& c) {
+  return subsystems_of(c).viewer.view_command(
+      batch::view_target(c.window_model, c.right_window_local()));
+}
+bool run_show_report(Computer& c) { return subsystems_of(c).viewer.show_report_command(); }
+bool run_help(Computer& c) { return subsystems_of(c).help.main_screen_help(); }
+
+}  // namespace
+
+void install_subsystems(Computer& c) {
+  auto owned = std::make_shared<Subsystems>(c);
+  Subsystems& s = *owned;
+  c.subsystems = owned;
+  c.menus.handlers.bind(ui::HandlerId::kMainOptions, computer_binding<&run_options>(c));
+  c.menus.handlers.bind(ui::HandlerId::kMainView, computer_binding<&run_view>(c));
+  c.menus.handlers.bind(ui::HandlerId::kMainShowReport, computer_binding<&run_show_report>(c));
+  c.menus.handlers.bind(ui::HandlerId::kMainHelp, computer_binding<&run_help>(c));
+  install::install_remote_installer(c);
+  c.hooks.show_help = [&s](ui::HelpSequence seq) { s.help.show_help(seq); };
+  c.hooks.open_report = [&c, &s] {
+    const windows::WindowModel& m = c.window_model;
+    s.report.report_start(m.left_header.path(), m.right_header.path());
+  };
+  c.hooks.close_report = [&s] { s.report.report_stop(); };
+  c.hooks.report_proceeded = [&s](uint8_t op) { s.report.report_proceeded(op); };
+  c.hooks.write_report_line = [&c, &s](std::string_view line) {
+    if (c.settings.live.generate_report) s.report.report_group(batch::event_group(line, ""));
+  };
+}
+
+}  // namespace crv::shell
