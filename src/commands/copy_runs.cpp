@@ -268,14 +268,14 @@ bool resume_copy(CopyContext& ctx) {
   return true;
 }
 
-void handle_copy_request(CopyContext& ctx, const link::CommandBlock& block) {
+void handle_copy_request(CopyContext& ctx, uint8_t run, std::string_view include_spec,
+                         std::string_view exclude_spec) {
   windows::WindowModel& m = ctx.win.model;
-  const auto args = block.arguments();
   // The copy runs from this computer's own left window.
   m.store_window_state();
   m.right_current = false;
   m.load_window_state();
-  switch (static_cast<CopyRun>(args[0])) {
+  switch (static_cast<CopyRun>(run)) {
     case CopyRun::kCursorEntry:
       copy_cursor_entry(ctx);
       break;
@@ -283,14 +283,19 @@ void handle_copy_request(CopyContext& ctx, const link::CommandBlock& block) {
       copy_tagged(ctx);
       break;
     case CopyRun::kWildcopy:
-      ctx.state.include_spec = std::string(get_text(args, 1, kCopyRequestSpecSize));
-      ctx.state.exclude_spec =
-          std::string(get_text(args, 1 + kCopyRequestSpecSize, kCopyRequestSpecSize));
+      ctx.state.include_spec = std::string(include_spec);
+      ctx.state.exclude_spec = std::string(exclude_spec);
       wildcopy_run(ctx);
       break;
   }
   // Run for the other computer, it is resumed there.
   ctx.win.pending_operation &= static_cast<uint8_t>(~shell::kPendingStartedHere);
+}
+
+void handle_copy_request(CopyContext& ctx, const link::CommandBlock& block) {
+  const auto args = block.arguments();
+  handle_copy_request(ctx, args[0], get_text(args, 1, kCopyRequestSpecSize),
+                      get_text(args, 1 + kCopyRequestSpecSize, kCopyRequestSpecSize));
 }
 
 }  // namespace crv::commands

@@ -32,6 +32,9 @@ bool resume_copy(CopyContext& ctx);
 // The handler of CMD_COPY: the other computer asks this one to run a copy
 // from its left window.
 void handle_copy_request(CopyContext& ctx, const link::CommandBlock& block);
+// The same with the request decoded: the run and, for Wildcopy, the specs.
+void handle_copy_request(CopyContext& ctx, uint8_t run, std::string_view include_spec,
+                         std::string_view exclude_spec);
 
 // Wildcopy specs travel in 40-byte fields: up to 39 characters pass
 // unchanged, longer ones are cut to 39.

@@ -5,6 +5,7 @@
 #include "batch/report_file.h"
 #include "commands/copy_front_end.h"
 #include "commands/copy_runs.h"
+#include "link/file_transfer.h"
 #include "commands/wildcopy_prompt.h"
 #include "batch/report_notice.h"
 #include "batch/report_text.h"
@@ -150,6 +151,13 @@ void install_subsystems(Computer& c) {
   c.menus.handlers.bind(ui::HandlerId::kMainCopy, computer_binding<&run_copy>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainWildcopy, computer_binding<&run_wildcopy>(c));
   c.hooks.resume_copy = [&s](uint8_t) { return commands::resume_copy(s.copy.ctx); };
+  // The other computer's copies: it sends files here, or asks this computer
+  // to send from its left window.
+  c.cable_link.handlers.files = [&s](link::CommandBlock& b) { link::receive_copy(s.copy.ctx, b); };
+  c.cable_link.handlers.copy = [&s](const link::CopyRequest& r) {
+    commands::handle_copy_request(s.copy.ctx, r.kind, r.spec1, r.spec2);
+  };
+  c.cable_link.handlers.set_copy_aborted = [&s](uint8_t v) { s.copy.ctx.state.copy_aborted = v; };
   c.menus.handlers.bind(ui::HandlerId::kMainOptions, computer_binding<&run_options>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainView, computer_binding<&run_view>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainShowReport, computer_binding<&run_show_report>(c));
