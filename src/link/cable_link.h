@@ -104,6 +104,9 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   bool send_command();
   // send_command repeated until acknowledged, within bounds.resend_ms.
   bool send_until_acknowledged();
+  // send_command_block repeated until it goes through, within
+  // bounds.resend_ms (answers that must arrive whatever the link state).
+  bool send_block_until_taken();
   // The next command block, whatever its code, into block(); within
   // bounds.reply_ms (or `attempts` receive attempts when given).
   bool await_reply(std::optional<int> attempts = std::nullopt);
