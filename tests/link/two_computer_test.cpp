@@ -340,5 +340,24 @@ TEST_F(TwoComputerTest, ViewReadsAFileOfTheOtherComputerWindowByWindow) {
   EXPECT_TRUE(mirrored(t.a, t.b));
 }
 
+TEST_F(TwoComputerTest, ComputerRunningABatchAnswersSettingsWithItsOwn) {
+  start_linked();
+  t.b.run([](Computer& c) {
+    c.shell.batch_name = "NIGHTLY";  // a batch run is under way there
+    c.settings.live.sort_by = shell::kSortExt;
+    return 0;
+  });
+  t.a.run([](Computer& c) {
+    shell::SettingsRecord next = c.settings.live;
+    next.sort_by = shell::kSortSize;
+    c.settings.live = next;
+    return c.peer->send_settings(next, 2);
+  });
+  // B keeps its own and sends them back; A takes them over.
+  ASSERT_TRUE(
+      t.a.wait_until([](Computer& c) { return c.settings.live.sort_by == shell::kSortExt; }));
+  EXPECT_EQ(t.b.run([](Computer& c) { return c.settings.live.sort_by; }), shell::kSortExt);
+}
+
 }  // namespace
 }  // namespace crv::link

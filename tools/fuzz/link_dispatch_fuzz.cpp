@@ -173,6 +173,11 @@ const std::filesystem::path& drive_root() {
   static const std::filesystem::path root = [] {
     std::string tmpl = (std::filesystem::temp_directory_path() / "crv-fuzz-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::permissions(drive_root() / "ro.txt", std::filesystem::perms::owner_all, ec);
+      std::filesystem::remove_all(drive_root(), ec);
+    });
     return std::filesystem::path(tmpl);
   }();
   return root;
