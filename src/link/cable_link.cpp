@@ -64,6 +64,11 @@ bool CableLink::send_until_acknowledged() {
   return retry_within(bounds.resend_ms, false, [this] { return send_command(); });
 }
 
+bool CableLink::send_block_until_taken() {
+  if (local()) return true;
+  return retry_within(bounds.resend_ms, false, [this] { return protocol_.send_command_block(); });
+}
+
 bool CableLink::await_reply(std::optional<int> attempts) {
   if (attempts) {
     for (int i = 0; i < *attempts; ++i) {

@@ -104,6 +104,9 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   bool send_command();
   // send_command repeated until acknowledged, within bounds.resend_ms.
   bool send_until_acknowledged();
+  // send_command_block repeated until it goes through, within
+  // bounds.resend_ms (answers that must arrive whatever the link state).
+  bool send_block_until_taken();
   // The next command block, whatever its code, into block(); within
   // bounds.reply_ms (or `attempts` receive attempts when given).
   bool await_reply(std::optional<int> attempts = std::nullopt);
@@ -113,7 +116,7 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   bool send_data_retried(std::span<const uint8_t> data, uint16_t chunk_size);
   bool receive_data_retried(std::span<uint8_t> buffer, uint16_t chunk_size);
   // CMD_BATCH_HOLD with a new hold value, sent once.
-  bool send_batch_hold(uint8_t value);
+  bool send_batch_hold(uint8_t value) override;
   // Dispatches the block in block() by its command byte; codes outside the
   // table are ignored.
   void dispatch_command();

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "link/cable_link.h"
+#include "link/cable_link_view.h"
 #include "two_computer_fixture.h"
 
 namespace crv::link {
@@ -311,6 +312,54 @@ TEST_F(TwoComputerTest, BaudChangeOnOneComputerReachesBoth) {
   ASSERT_TRUE(t.b.wait_until([](Computer& c) {
     return listing_tags(c, Half::kRight) == std::vector<uint8_t>{0xFF, 0, 0};
   }));
+}
+
+TEST_F(TwoComputerTest, ViewReadsAFileOfTheOtherComputerWindowByWindow) {
+  std::string text;
+  for (int i = 0; i < 9000; ++i) text += "line " + std::to_string(i) + "\r\n";  // past 64 KB
+  t.b.tree.write("LONG.TXT", text);
+  t.b.configure = [](Computer& c) { serve_views(c.cable_link, c.host.fs, c.transfer_buffer); };
+  start_linked();
+  const auto read = [&](std::string name, uint32_t offset) {
+    return t.a.run([name, offset](Computer& c) {
+      CableViewLink view(c.cable_link);
+      std::vector<uint8_t> buffer(batch::kViewReadBytes);
+      const batch::ViewRead r = view.request_view_window(name, offset, buffer);
+      buffer.resize(r.status == batch::ViewReadStatus::kOk ? r.count : 0);
+      return std::pair{r.status, std::string(buffer.begin(), buffer.end())};
+    });
+  };
+  const auto first = read("LONG.TXT", 0);
+  ASSERT_EQ(first.first, batch::ViewReadStatus::kOk);
+  EXPECT_EQ(first.second, text.substr(0, batch::kViewReadBytes));
+  const auto last = read("LONG.TXT", 70000);
+  ASSERT_EQ(last.first, batch::ViewReadStatus::kOk);
+  EXPECT_EQ(last.second, text.substr(70000));
+  EXPECT_EQ(read("NONE.TXT", 0).first, batch::ViewReadStatus::kCannotOpen);
+  EXPECT_EQ(read("..\\X.TXT", 0).first, batch::ViewReadStatus::kCannotOpen);
+  EXPECT_TRUE(mirrored(t.a, t.b));
+}
+
+TEST_F(TwoComputerTest, ComputerRunningABatchAnswersSettingsWithItsOwn) {
+  start_linked();
+  t.b.run([](Computer& c) {
+    // A batch run is under way there; its runner is not what this test
+    // drives, so the main loop must not start one of its own.
+    c.hooks.run_batch = nullptr;
+    c.shell.batch_name = "NIGHTLY";
+    c.settings.live.sort_by = shell::kSortExt;
+    return 0;
+  });
+  t.a.run([](Computer& c) {
+    shell::SettingsRecord next = c.settings.live;
+    next.sort_by = shell::kSortSize;
+    c.settings.live = next;
+    return c.peer->send_settings(next, 2);
+  });
+  // B keeps its own and sends them back; A takes them over.
+  ASSERT_TRUE(
+      t.a.wait_until([](Computer& c) { return c.settings.live.sort_by == shell::kSortExt; }));
+  EXPECT_EQ(t.b.run([](Computer& c) { return c.settings.live.sort_by; }), shell::kSortExt);
 }
 
 }  // namespace
