@@ -1,7 +1,7 @@
 #pragma once
-// DOS name matching for group tags: both the specification and the entry name
+// DOS name matching for group tags: both the pattern and the entry name
 // are turned into the 11-character name/extension field of the DOS file-name
-// parse, and "?" in the specification matches any character.
+// parse, and "?" in the pattern matches any character.
 
 #include <array>
 #include <string>
@@ -10,14 +10,14 @@
 
 namespace crv::windows {
 
-// Both names in their parsed 8 + 3 form; every position of the specification
+// Both names in their parsed 8 + 3 form; every position of the pattern
 // is "?" or the entry's character.
 bool name_matches(std::string_view spec, std::string_view name);
 
 // At most 8 characters before the first "." and at most 3 after it.
 bool fits_8_3(std::string_view name);
 
-// The specification list of a group tag: the text split at blanks and commas
+// The pattern list of a group tag: the text split at blanks and commas
 // (each separator a zero byte), ended by 0xFF; specifications that do not fit
 // 8.3 are wiped out with zeros.
 std::string build_spec_list(std::string_view text);
