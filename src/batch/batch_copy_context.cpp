@@ -32,31 +32,6 @@ bool batch_running(const shell::Computer& c) {
   return !c.shell.batch_name.empty() || c.shell.remote_batch_hold != 0;
 }
 
-void ReportFileCopyReport::work_list(std::string_view source_dir, std::string_view target_dir,
-                                     bool into_right_window, std::span<const Entry> entries) {
-  std::vector<ReportEntry> lines;
-  lines.reserve(entries.size());
-  for (const Entry& e : entries) lines.push_back({e.decision, e.name});
-  report_.report_work_list({source_dir, target_dir, into_right_window, lines});
-}
-
-void ReportFileCopyReport::copy_summary(const commands::CopyCounters& c, bool simulated,
-                                        bool aborted, bool target_full) {
-  CopySummaryReport s;
-  s.date_rejected = c.date_rejected;
-  s.same_age = c.same_age;
-  s.target_newer = c.target_newer;
-  s.read_only = c.read_only;
-  s.not_on_target = c.not_on_target;
-  s.path_too_long = c.path_too_long;
-  s.overwrite_rejected = c.overwrite_rejected;
-  s.files_copied = c.files_copied;
-  s.bytes_copied = c.bytes_copied;
-  s.simulated = simulated;
-  s.aborted = aborted;
-  s.target_full = target_full;
-  report_.report_copy_summary(s);
-}
 
 bool ComputerCopyShell::batch_running() { return batch::batch_running(c_); }
 void ComputerCopyShell::set_remote_in_control(bool on) { c_.shell.remote_in_control = on; }

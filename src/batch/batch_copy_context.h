@@ -8,6 +8,7 @@
 #include "batch/batch_copy.h"
 #include "batch/report_file.h"
 #include "commands/copy_context.h"
+#include "commands/copy_report.h"
 
 namespace crv::shell {
 struct Computer;
@@ -32,19 +33,6 @@ class ContextBatchCopy final : public BatchCopy {
 // or the other computer announced one (remote_batch_hold).
 bool batch_running(const shell::Computer& c);
 
-// The copy's report lines into the report file.
-class ReportFileCopyReport final : public commands::CopyReport {
- public:
-  explicit ReportFileCopyReport(ReportFile& report) : report_(report) {}
-  void work_list(std::string_view source_dir, std::string_view target_dir, bool into_right_window,
-                 std::span<const Entry> entries) override;
-  void copy_summary(const commands::CopyCounters& c, bool simulated, bool aborted,
-                    bool target_full) override;
-
- private:
-  ReportFile& report_;
-};
-
 // What a copy asks of the shell, on one computer.
 class ComputerCopyShell final : public commands::CopyShell {
  public:
@@ -62,7 +50,7 @@ class ComputerCopyShell final : public commands::CopyShell {
 struct ComputerCopyContext {
   ComputerCopyContext(shell::Computer& c, ReportFile& report);
   commands::CopyState state;
-  ReportFileCopyReport report;
+  commands::ReportFileCopyReport report;
   ComputerCopyShell shell;
   commands::CopyContext ctx;
 };
