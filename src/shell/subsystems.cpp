@@ -5,6 +5,7 @@
 #include "batch/report_file.h"
 #include "commands/copy_front_end.h"
 #include "commands/copy_runs.h"
+#include "link/cable_link_view.h"
 #include "link/file_transfer.h"
 #include "commands/wildcopy_prompt.h"
 #include "batch/report_notice.h"
@@ -110,10 +111,13 @@ struct Subsystems {
         options(options::OptionsServices{c.menus, c.console, c.input, c.settings, options_host,
                                          c.host.process, c.host.fs, c.shell.startup_directory}),
         hold(c.peer),
+        remote_view(c.cable_link),
         help(c.console, c.input, hold),
         viewer(batch::ViewerServices{c.console, c.input, c.menus, help, hold, c.host.fs,
                                      c.host.process, c.shell.startup_directory, c.transfer_buffer,
-                                     nullptr, [&c] { draw_status_line(c); }}) {}
+                                     &remote_view, [&c] { draw_status_line(c); }}) {
+    link::serve_views(c.cable_link, c.host.fs, c.transfer_buffer);
+  }
 
   Computer& c_ref;
   batch::MessageLineReportNotice notice;
@@ -121,6 +125,7 @@ struct Subsystems {
   ShellOptionsHost options_host;
   options::OptionsScreen options;
   ui::FollowingControlHold<PeerLink> hold;
+  link::CableViewLink remote_view;
   ui::HelpScreens help;
   batch::Viewer viewer;
   batch::ComputerCopyContext copy{c_ref, report};
