@@ -49,8 +49,9 @@ inline std::string run(const std::string& command) {
 // stays after its command ends, so that what it left can be read.
 class TmuxPane {
  public:
-  TmuxPane(int cols, int rows, const std::string& shell_command) {
-    dir_ = fs::temp_directory_path() / ("crvt" + std::to_string(getpid()));
+  // `tag` keeps the servers of several panes of one test apart.
+  TmuxPane(int cols, int rows, const std::string& shell_command, const std::string& tag = "") {
+    dir_ = fs::temp_directory_path() / ("crvt" + std::to_string(getpid()) + tag);
     fs::create_directories(dir_);
     socket_ = (dir_ / "s").string();
     const std::string conf = (dir_ / "tmux.conf").string();
@@ -102,6 +103,23 @@ inline std::string line_of(const std::string& capture, int row) {
   for (int i = 0; i <= row && std::getline(in, line); ++i) {
   }
   return line;
+}
+
+// The screen column (in characters) where `text` first starts, npos when
+// it is not on the screen.
+inline size_t column_of(const std::string& capture, const std::string& text) {
+  std::istringstream in(capture);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t at = line.find(text);
+    if (at == std::string::npos) continue;
+    size_t col = 0;  // UTF-8: count the bytes that start a character
+    for (size_t i = 0; i < at; ++i) {
+      if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++col;
+    }
+    return col;
+  }
+  return std::string::npos;
 }
 
 }  // namespace crv::test
