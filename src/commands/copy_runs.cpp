@@ -19,16 +19,6 @@ namespace {
 
 using windows::Half;
 
-void check_failed(CopyContext& ctx, std::string_view message) {
-  ui::Console& con = ctx.win.console;
-  con.clear_message_line();
-  con.beep();
-  con.print_text(message, ui::Colour::kHiLight);
-  ctx.win.input.timed_pause();
-  con.clear_message_line();
-  ctx.win.shell.draw_status_line();
-}
-
 link::LinkGate gate_of(CopyContext& ctx) {
   return {ctx.win.settings.right_window_local != 0, ctx.win.model.listing_changed,
           ctx.win.model.listing.has_listing(Half::kRight)};
@@ -178,6 +168,16 @@ bool resume_directories(CopyContext& ctx, bool tagged) {
 }
 
 }  // namespace
+
+void check_failed(CopyContext& ctx, std::string_view message) {
+  ui::Console& con = ctx.win.console;
+  con.clear_message_line();
+  con.beep();
+  con.print_text(message, ui::Colour::kHiLight);
+  ctx.win.input.timed_pause();
+  con.clear_message_line();
+  ctx.win.shell.draw_status_line();
+}
 
 bool copy_checks(CopyContext& ctx) {
   windows::WindowModel& m = ctx.win.model;

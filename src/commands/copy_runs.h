@@ -16,6 +16,10 @@ enum class CopyRun : uint8_t { kCursorEntry = 1, kTagged = 2, kWildcopy = 3 };
 inline constexpr std::string_view kRemoteNotAvailable = "Remote system not available...";
 inline constexpr std::string_view kSameDirectory = "Cannot copy files to the same directory";
 
+// A failed check: the message with a beep, the timed pause, the status
+// line back.
+void check_failed(CopyContext& ctx, std::string_view message);
+
 // Go / no go before any copy (also used by Wildcopy, Xport/Import and the
 // batch runner).
 bool copy_checks(CopyContext& ctx);

@@ -77,23 +77,13 @@ std::string ask_path_file_name(CopyContext& ctx, PathFileKind kind) {
   return name;
 }
 
-// The command needs the other computer.
-void remote_not_available(CopyContext& ctx) {
-  ui::Console& con = ctx.win.console;
-  con.clear_message_line();
-  con.beep();
-  con.print_text(kRemoteNotAvailable, ui::Colour::kHiLight);
-  ctx.win.input.timed_pause();
-  con.clear_message_line();
-  ctx.win.shell.draw_status_line();
-}
-
 }  // namespace
 
 bool xport_import_command(CopyContext& ctx) {
   windows::WindowContext& win = ctx.win;
+  // The command needs the other computer.
   if (!ctx.remote()) {
-    remote_not_available(ctx);
+    check_failed(ctx, kRemoteNotAvailable);
     return false;
   }
   if (!copy_checks(ctx)) return false;

@@ -102,6 +102,16 @@ bool request_next_file(CopyContext& ctx) {
   return link::send_until_done(ctx);
 }
 
+// The path file from the left window's directory, kept open in the copy
+// state; false when it cannot be opened.
+bool open_path_file(CopyContext& ctx, std::string_view name) {
+  PathFileCopy& pc = ctx.state.path_copy;
+  pc.file = std::make_unique<PathFile>(ctx.win.fs);
+  if (pc.file->open(ctx.win.model.left_header.path(), name)) return true;
+  pc.file.reset();
+  return false;
+}
+
 }  // namespace
 
 void run_xport(CopyContext& ctx, std::string_view name) {
@@ -113,9 +123,7 @@ void run_xport(CopyContext& ctx, std::string_view name) {
   if (!ctx.remote() || !ctx.protocol) return;
   if (!win.link.take_control()) return;
   PathFileCopy& pc = ctx.state.path_copy;
-  pc.file = std::make_unique<PathFile>(win.fs);
-  if (!pc.file->open(win.model.left_header.path(), name)) {
-    pc.file.reset();
+  if (!open_path_file(ctx, name)) {
     win.link.release_control();
     return;
   }
@@ -159,11 +167,7 @@ void run_import(CopyContext& ctx, std::string_view name) {
   }
   if (!ctx.remote() || !ctx.protocol) return;
   PathFileCopy& pc = ctx.state.path_copy;
-  pc.file = std::make_unique<PathFile>(win.fs);
-  if (!pc.file->open(win.model.left_header.path(), name)) {
-    pc.file.reset();
-    return;
-  }
+  if (!open_path_file(ctx, name)) return;
   if (!request_next_file(ctx)) {
     end_import(ctx.state);
     link::link_lost(ctx);
