@@ -56,6 +56,13 @@ class FileRegion final : public CableRegion {
       return false;
     }
     if (!ofd_lock(fd_, F_WRLCK, kSetupLockByte, true)) return fail(error, "cannot lock " + path);
+    // Its size again under the set-up lock: the other end may have set the
+    // file up while this one waited for the lock.
+    if (fstat(fd_, &st) != 0) {
+      fail(error, "cannot look at " + path);
+      ofd_lock(fd_, F_UNLCK, kSetupLockByte, false);
+      return false;
+    }
     bool ok = end == kNoClaim ? look_at(path, st, error)
                               : set_up(path, st, error) && claim(path, end, error);
     ofd_lock(fd_, F_UNLCK, kSetupLockByte, false);
