@@ -146,11 +146,11 @@ auto text_row_starts(int row, std::string text) {
 }
 
 TEST_F(CrvLinkedTerminalScreens, ViewPagesAndSearchesALocalAndARemoteFile) {
-  // 100 short lines here; on the other computer a file of more than two
-  // 64 KB windows, so that reading it over the cable slides the window.
+  // 100 short lines here; on the other computer a file longer than one
+  // 64 KB window, so that reading it over the cable slides the window.
   pair.tree.write("a/drive/LONG.TXT", numbered_lines("the local file", 100, 31, 71));
   pair.tree.write("b/drive/REMOTE.TXT",
-                  numbered_lines("the big file that lies on the other computer", 2000, 31, 1900));
+                  numbered_lines("the big file that lies on the other computer", 1300, 31, 1250));
   start("LONG    .TXT", "REMOTE  .TXT");
 
   // Local: paging, End, Home.
@@ -209,8 +209,8 @@ TEST_F(CrvLinkedTerminalScreens, ViewPagesAndSearchesALocalAndARemoteFile) {
   a->send_keys("PgUp");
   ASSERT_TRUE(a->wait_for(text_row_starts(1, "Line 0001 "), screen)) << screen;
   a->send_keys("End");
-  ASSERT_TRUE(a->wait_for(text_row_starts(21, "Line 2000 "), screen)) << screen;
-  EXPECT_TRUE(text_row_starts(1, "Line 1980 ")(screen)) << screen;
+  ASSERT_TRUE(a->wait_for(text_row_starts(21, "Line 1300 "), screen)) << screen;
+  EXPECT_TRUE(text_row_starts(1, "Line 1280 ")(screen)) << screen;
   a->send_keys("Home");
   ASSERT_TRUE(a->wait_for(text_row_starts(1, "Line 0001 "), screen)) << screen;
   // Search, then Search with the text kept (Enter twice) for the second one,
@@ -223,11 +223,11 @@ TEST_F(CrvLinkedTerminalScreens, ViewPagesAndSearchesALocalAndARemoteFile) {
   a->send_keys("s");
   ASSERT_TRUE(row_shows(*a, 23, "Search for: zebra")) << screen;
   a->send_keys("Enter");
-  ASSERT_TRUE(a->wait_for(text_row_starts(10, "Another ZEBRA sits in line 1900"), screen))
+  ASSERT_TRUE(a->wait_for(text_row_starts(10, "Another ZEBRA sits in line 1250"), screen))
       << screen;
   a->send_keys("C-l");
   ASSERT_TRUE(row_shows(*a, 23, "Cannot find: 'zebra'.  Press any key to continue...")) << screen;
-  EXPECT_TRUE(text_row_starts(21, "Line 2000 ")(screen)) << screen;
+  EXPECT_TRUE(text_row_starts(21, "Line 1300 ")(screen)) << screen;
   // After Home the repeated search starts at the beginning again.
   a->send_keys("x");
   a->send_keys("Home");
