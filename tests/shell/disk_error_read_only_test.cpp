@@ -269,5 +269,28 @@ TEST_F(ReadOnlyDiskError, RetryAfterTheDiskWasMadeWritableCompletesTheCopy) {
   EXPECT_EQ(tree.read("ro/src.txt"), kContent);
 }
 
+TEST_F(ReadOnlyDiskError, FailEndsAnEraseThereWithItsOwnMessageAndTheFileStays) {
+  keyboard.type(kRight);
+  keyboard.type({'l', 0x26});
+  keyboard.type_text("D:\\");
+  keyboard.type(kEnter);
+  keyboard.type({'e', 0x12});  // the cursor entry, OLD.TXT
+  keyboard.answer_when("Ok to erase ", {'y', 0x15});
+  keyboard.answer_when("Drive D: write-protected", {'f', 0x21},
+                       [this] { box_screens.push_back(screen); });
+  keyboard.answer_when("Cannot erase ", {' ', 0x39},
+                       [this] { box_screens.push_back(screen); });
+  run_until_done();
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].error.drive, 3);
+  EXPECT_TRUE(boxes[0].restored) << "screen or cursor differ after the box";
+  ASSERT_EQ(box_screens.size(), 2u);
+  EXPECT_EQ(row_text(box_screens[0], 11).substr(26, 26), "  Drive D: write-protected");
+  EXPECT_NE(row_text(box_screens[1], 23).find("Cannot erase D:\\OLD.TXT"), std::string::npos)
+      << row_text(box_screens[1], 23);
+  EXPECT_EQ(tree.read("ro/OLD.TXT"), "old");
+}
+
 }  // namespace
 }  // namespace crv::shell
