@@ -62,9 +62,9 @@ void end_of_copy(CopyContext& ctx) {
   windows::WindowModel& m = ctx.win.model;
   const bool aborted = st.aborted();
   if (!aborted || st.source_failed) ctx.win.pending_operation = 0;
-  // In Remote mode the end block carries it: the other computer is still in
-  // the copy exchange and would take a separate command for a batch block.
-  if (!ctx.remote()) ctx.win.link.send_pending(ctx.win.pending_operation);
+  // In Remote mode the end block carries the pending operation to the other
+  // computer, which is still inside the copy and would take a separate
+  // message for a step of it.
   if (ctx.settings().generate_report != 0)
     ctx.report.copy_summary(st.counters, ctx.simulate(), aborted, st.target_full);
   const CopyCounters counters = st.counters;
