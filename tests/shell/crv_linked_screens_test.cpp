@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -123,18 +122,18 @@ class CrvLinkedTerminalScreens : public ::testing::Test {
   std::string screen;  // the last capture, shown when a wait fails
 };
 
-// "Line 001 ..." to "Line <n> ...", with two lines that hold a search word.
+// "Line 0001 ..." to "Line <n> ...", with two lines that hold a search word.
 std::string numbered_lines(const std::string& what, int count, int first_hit, int second_hit) {
   std::string text;
   for (int i = 1; i <= count; ++i) {
-    char number[8];
-    std::snprintf(number, sizeof number, "%04d", i);
+    std::string number = std::to_string(i);
+    number.insert(0, number.size() < 4 ? 4 - number.size() : 0, '0');
     if (i == first_hit)
-      text += "Here is the word zebra in line " + std::string(number);
+      text += "Here is the word zebra in line " + number;
     else if (i == second_hit)
-      text += "Another ZEBRA sits in line " + std::string(number);
+      text += "Another ZEBRA sits in line " + number;
     else
-      text += "Line " + std::string(number) + " of " + what;
+      text += "Line " + number + " of " + what;
     text += "\r\n";
   }
   return text;
