@@ -56,11 +56,12 @@ class FileRegion final : public CableRegion {
       return false;
     }
     if (!ofd_lock(fd_, F_WRLCK, kSetupLockByte, true)) return fail(error, "cannot lock " + path);
-    // Looked at again under the lock: the other end may have set the file
-    // up since it was opened here.
+    // Its size again under the set-up lock: the other end may have set the
+    // file up while this one waited for the lock.
     if (fstat(fd_, &st) != 0) {
+      fail(error, "cannot look at " + path);
       ofd_lock(fd_, F_UNLCK, kSetupLockByte, false);
-      return fail(error, "cannot look at " + path);
+      return false;
     }
     bool ok = end == kNoClaim ? look_at(path, st, error)
                               : set_up(path, st, error) && claim(path, end, error);
