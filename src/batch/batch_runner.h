@@ -69,6 +69,7 @@ class BatchRunner {
   // After a copy the other computer sent to the right window: its next
   // command is the transfer, handled here.
   void receive_remote_copy(bool right_window);
+  void await_copied_listing(bool right_window, uint32_t listings_before);
   bool resume_inner(uint8_t kind);
   Outcome end();
   // Loads the next batch; false when it cannot be run (kind 15 is left).
