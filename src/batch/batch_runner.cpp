@@ -306,9 +306,15 @@ void BatchRunner::group_tag(uint8_t tag_value, char mode_letter, std::string_vie
 
 void BatchRunner::receive_remote_copy(bool right_window) {
   if (!right_window || !remote()) return;
-  // The other computer sends the files: its next command starts the transfer.
+  // The other computer sends the files. What it sends before the transfer
+  // (it releases this computer as its copy starts) is handled on the way;
+  // the transfer (CMD_FILES) runs this computer's receiving side to the end.
   link::CableLink& cable = c_.cable_link;
-  if (cable.await_next_block()) cable.dispatch_command();
+  while (right_has_listing() && cable.await_next_block()) {
+    const uint8_t code = cable.block().command();
+    cable.dispatch_command();
+    if (code == link::CMD_FILES) return;
+  }
 }
 
 // Kinds 11-14: the copy or erase that was interrupted goes on first.
