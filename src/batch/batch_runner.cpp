@@ -326,8 +326,10 @@ bool BatchRunner::resume_inner(uint8_t kind) {
   if (inner == shell::kPendingTagErase) {
     commands::tag_erase(c_.windows, true, false);
   } else if (inner != shell::kPendingNone) {
+    const uint32_t listings = c_.cable_link.listings_received;
     d_.copy.resume_copy();
     receive_remote_copy(right_window);
+    await_copied_listing(right_window, listings);
   }
   if (shell::pending_kind(c_.shell.pending_operation) == shell::kPendingNone) return true;
   c_.batch.inner_kind = c_.shell.pending_operation;

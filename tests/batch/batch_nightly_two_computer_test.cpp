@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "batch/batch_record.h"
+#include "batch/batch_runner.h"
 #include "link/two_computer_fixture.h"
+#include "platform/host_directory.h"
 #include "shell/pending_operation.h"
 
 namespace crv::batch {
@@ -98,6 +102,22 @@ void run_batch_on(Node& n, const std::string& name) {
   n.keys.push({'r', 0x13});
   n.keys.type(name);
   n.keys.push({0x0D, 0x1C});
+}
+
+// Waits (bounded) until a file is being received in `dir` of a computer's
+// drive and its partial file has reached `size` bytes.
+bool partial_reached(const test::TempTree& tree, const std::string& dir, uintmax_t size) {
+  namespace fs = std::filesystem;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(tree.path(dir), ec)) {
+      const std::string name = e.path().filename().string();
+      if (platform::is_temp_file_name(name) && e.file_size(ec) >= size) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
 }
 
 bool linked(Node& n) {
@@ -217,6 +237,60 @@ TEST_F(BatchNightlyTwoComputerTest, RightWindowWildcopyBringsTheOtherComputersTr
   const std::string b_report = t.b.tree.read("crv.rpt");
   expect_in_order(b_report, {"Source: C:\\SRC\\DEEP\\\r\n", "-> LARGE.BIN\r\n",
                              "-> NOTES.TXT\r\n", "2 File(s) Containing 100005 Bytes"});
+}
+
+TEST_F(BatchNightlyTwoComputerTest, EscDuringAFileOfManyPiecesAbortsTheBatchAndPResumesItToItsEnd) {
+  const std::string huge = patterned(8 * 65535 + 100, 4);
+  t.a.tree.write("ADIR/HUGE.BIN", huge);
+  t.a.tree.write("ADIR/ZLAST.TXT", "last");
+  write_batch(t.a, "NIGHTLY.CVB", {"C:\\ADIR", kFunctionWildcopy, "*.*", ""},
+              {"C:\\BDIR", kFunctionErase, "*.TMP", ""}, kRemainInCorvane);
+  t.a.set_command_tail(" nightly");
+  start_with_reports();
+
+  // Esc on A once B holds two pieces of HUGE.BIN (the only file that long).
+  ASSERT_TRUE(partial_reached(t.b.tree, "BDIR", 2 * 65535));
+  t.a.keys.push(link::testing::SharedKeyboard::kEsc);
+  constexpr uint8_t kAborted = shell::kPendingStartedHere | kKindLeftFirstLeftFunction;
+  ASSERT_TRUE(t.a.wait_until([](Computer& c) {
+    return c.shell.pending_operation == kAborted && c.shell.batch_name.empty() &&
+           Node::screen_text(c, 23, 0, 31) == "Press [P] to proceed with Batch";
+  }, kRunLimit));
+  // The partial file is gone, the files after it are not there yet and the
+  // right window's Erase has not run.
+  EXPECT_FALSE(t.b.tree.exists("BDIR/huge.bin"));
+  EXPECT_FALSE(t.b.tree.exists("BDIR/zlast.txt"));
+  EXPECT_TRUE(t.b.tree.exists("BDIR/OLD.TMP"));
+  // B knows what is pending here.
+  EXPECT_TRUE(t.b.wait_until([](Computer& c) {
+    return shell::pending_kind(c.shell.pending_operation) == kKindLeftFirstLeftFunction &&
+           c.shell.remote_batch_hold == 0;
+  }));
+
+  t.a.keys.push({'p', 0x19});
+  ASSERT_TRUE(t.a.wait_until([](Computer& c) {
+    return c.shell.pending_operation == 0 && c.shell.batch_name.empty() &&
+           c.window_model.listing.has_listing(windows::Half::kRight);
+  }, kRunLimit));
+  ASSERT_TRUE(t.b.wait_until([](Computer& c) { return c.shell.remote_batch_hold == 0; }));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/small.txt", "small file\r\n"));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/big.dat", patterned(70000, 1)));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/sub/piece.bin", patterned(65535, 2)));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/huge.bin", huge));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/zlast.txt", "last"));
+  EXPECT_FALSE(t.b.tree.exists("BDIR/OLD.TMP"));
+  EXPECT_FALSE(t.b.tree.exists("BDIR/SCRATCH.TMP"));
+  EXPECT_TRUE(t.b.tree.exists("BDIR/KEEP.TXT"));
+
+  const std::string a_report = t.a.tree.read("crv.rpt");
+  expect_in_order(a_report, {"Executing batch: NIGHTLY.CVB\r\n\r\n", "Copy aborted...\r\n",
+                             "Batch aborted\r\n\r\n", "Proceeded with Batch\r\n\r\n",
+                             "-> HUGE.BIN\r\n", "-> ZLAST.TXT\r\n", "Copy complete. \r\n",
+                             "-> Erased: C:\\BDIR\\OLD.TMP\r\n", "Batch complete...\r\n\r\n"});
+  EXPECT_EQ(count_of(a_report, "Executing batch: "), 1u) << a_report;
+  const std::string b_report = t.b.tree.read("crv.rpt");
+  expect_in_order(b_report, {"Copy aborted...\r\n", "<- HUGE.BIN\r\n", "<- ZLAST.TXT\r\n",
+                             "Copy complete. \r\n"});
 }
 
 }  // namespace
