@@ -61,10 +61,10 @@ void end_of_copy(CopyContext& ctx) {
   CopyState& st = ctx.state;
   windows::WindowModel& m = ctx.win.model;
   const bool aborted = st.aborted();
-  // The other computer learns the outcome from the end block (Remote) or
-  // does not take part (Local); a block of its own here would reach a
-  // target side still inside the copy.
   if (!aborted || st.source_failed) ctx.win.pending_operation = 0;
+  // In Remote mode the end block carries the pending operation to the other
+  // computer, which is still inside the copy and would take a separate
+  // message for a step of it.
   if (ctx.settings().generate_report != 0)
     ctx.report.copy_summary(st.counters, ctx.simulate(), aborted, st.target_full);
   const CopyCounters counters = st.counters;

@@ -95,8 +95,12 @@ void report_entries(CopyContext& ctx, size_t count) {
   names.reserve(count);
   for (size_t i = 0; i < count && i < list.entry_count(); ++i) names.push_back(list.entry(i).name);
   for (size_t i = 0; i < names.size(); ++i) entries.push_back({list.decision(i), names[i]});
-  const std::string source = batch_directory(ctx.state.source_path, list.rel_path());
-  const std::string target = batch_directory(ctx.state.target_path, list.rel_path());
+  // A list an Import drove names its target directory in full; its source
+  // is the serving computer's directory.
+  const bool path_file = is_path_file_directory(list.rel_path());
+  const std::string source = list_source_directory(ctx.state.source_path, list.rel_path());
+  const std::string target = path_file ? with_backslash(list.rel_path())
+                                       : batch_directory(ctx.state.target_path, list.rel_path());
   const bool into_right = !ctx.state.receiving && !ctx.win.model.right_current;
   ctx.report.work_list(source, target, into_right, entries);
 }
@@ -121,7 +125,7 @@ bool finish_aborted_list(CopyContext& ctx) {
   report_entries(ctx, first);
   list.keep_from(first);
   const bool nothing_left = list.empty();
-  if (nothing_left && ctx.settings().copy_subdirectories == 0) {
+  if (nothing_left && ctx.settings().copy_subdirectories == 0 && !st.path_copy.exporting) {
     st.copy_aborted = kNotAborted;
     st.target_full = false;
     return true;

@@ -28,6 +28,12 @@ bool is_plain_entry_name(std::string_view name) {
   return true;
 }
 
+std::string with_backslash(std::string_view dir) {
+  std::string d(dir);
+  if (d.empty() || d.back() != '\\') d.push_back('\\');
+  return d;
+}
+
 bool is_safe_rel_path(std::string_view rel_path) {
   if (rel_path.empty()) return true;
   size_t at = 0;

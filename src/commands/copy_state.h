@@ -4,12 +4,14 @@
 // WorkList, the walk's resume stack, the filters and the counters.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/copy_filters.h"
 #include "commands/copy_records.h"
+#include "commands/xport_path_file.h"
 
 namespace crv::commands {
 
@@ -50,6 +52,18 @@ struct WalkState {
   uint16_t file_scan_seen = 0;
 };
 
+// A copy driven by a path file (Xport or Import) on this computer. The path
+// file stays open while either flag is set.
+struct PathFileCopy {
+  bool exporting = false;  // an Xport from here is copying
+  bool importing = false;  // from the first accepted Import request to the copy's end
+  bool serving = false;    // the other computer's Import takes files from here
+  std::unique_ptr<PathFile> file;
+  // Import: the entry asked for last; only its file may arrive.
+  std::optional<PathEntry> requested;
+  bool active() const { return exporting || importing; }
+};
+
 struct CopyState {
   WorkList work_list;
   CopyCounters counters;
@@ -59,6 +73,7 @@ struct CopyState {
   std::string include_spec;  // Wildcopy, up to 44 characters each
   std::string exclude_spec;
   WalkState walk;
+  PathFileCopy path_copy;
   // Phases 4 and 6: the next window entry the directory loop looks at, and
   // the one whose tree is being sent while a walk is under way.
   size_t directory_loop_next = 0;

@@ -173,7 +173,8 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   void reply_result(uint8_t code, bool ok);
   void erase_one();
   void finish_erase_sequence();
-  bool path_entry_one();
+  enum class PathEntryStep : uint8_t { kNext, kEnded, kLost };
+  PathEntryStep path_entry_one();
 
   // The handlers, in code order.
   void on_cursor();

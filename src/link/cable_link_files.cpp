@@ -241,27 +241,30 @@ void CableLink::on_path_file() {
   if (request && handlers.path_file) handlers.path_file(*request);
 }
 
-bool CableLink::path_entry_one() {
+CableLink::PathEntryStep CableLink::path_entry_one() {
   const auto path = field_text(protocol_.block.arguments(), path_entry_args::kPath, kPathFieldSize);
   const std::string target = path ? std::string(*path) : std::string();
   const bool found =
       path && is_peer_path(target) && handlers.find_path_entry && handlers.find_path_entry(target);
   prepare(found ? kResultOk : kResultFailed);
-  if (!send_command()) return false;
-  if (found && handlers.send_path_entry) handlers.send_path_entry(target);
-  return true;
+  if (!send_until_acknowledged()) return PathEntryStep::kLost;
+  if (found && handlers.send_path_entry && !handlers.send_path_entry(target))
+    return PathEntryStep::kEnded;
+  return PathEntryStep::kNext;
 }
 
 void CableLink::on_path_entry() {
-  bool lost = !path_entry_one();
-  while (!lost) {
+  PathEntryStep step = path_entry_one();
+  while (step == PathEntryStep::kNext) {
     if (!await_next_block()) {
-      lost = true;
+      step = PathEntryStep::kLost;
       break;
     }
     if (protocol_.block.command() != CMD_PATH_ENTRY) break;  // ends the Import
-    lost = !path_entry_one();
+    step = path_entry_one();
   }
+  const bool lost = step == PathEntryStep::kLost;
+  if (handlers.path_entries_done) handlers.path_entries_done(lost);
   if (lost) reset_link();
 }
 

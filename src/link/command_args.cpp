@@ -99,4 +99,13 @@ std::optional<PathFileRequest> decode_path_file_request(ConstArguments args) {
   return PathFileRequest{args[path_file_args::kMode] == 2, std::string(*name)};
 }
 
+void encode_path_file_request(Arguments args, bool import, std::string_view name) {
+  args[path_file_args::kMode] = import ? 2 : 1;
+  put_field_text(args, path_file_args::kName, kNameFieldSize, name);
+}
+
+void encode_path_entry_request(Arguments args, std::string_view path) {
+  put_field_text(args, path_entry_args::kPath, kPathFieldSize, path);
+}
+
 }  // namespace crv::link

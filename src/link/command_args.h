@@ -180,5 +180,8 @@ struct PathFileRequest {
   std::string name;
 };
 std::optional<PathFileRequest> decode_path_file_request(ConstArguments args);
+void encode_path_file_request(Arguments args, bool import, std::string_view name);
+// CMD_PATH_ENTRY: the full path of the file an Import asks for.
+void encode_path_entry_request(Arguments args, std::string_view path);
 
 }  // namespace crv::link

@@ -38,9 +38,12 @@ struct PeerCommandHandlers {
   // CMD_PATH_FILE: run Import or Xport on this computer's own files.
   std::function<void(const PathFileRequest& request)> path_file;
   // CMD_PATH_ENTRY: whether the file of a full path exists (read-only,
-  // hidden and system files included), and the one-file copy that sends it.
+  // hidden and system files included), and the one-file copy that sends it
+  // (false: the copy failed, the requests end). Once the requests end (any
+  // other command, or the link lost), path_entries_done.
   std::function<bool(std::string_view path)> find_path_entry;
-  std::function<void(std::string_view path)> send_path_entry;
+  std::function<bool(std::string_view path)> send_path_entry;
+  std::function<void(bool link_lost)> path_entries_done;
   // Esc in a transfer's time-out report sets copy_aborted.
   std::function<void(uint8_t value)> set_copy_aborted;
 };

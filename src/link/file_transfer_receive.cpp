@@ -11,6 +11,7 @@
 #include "commands/copy_pieces.h"
 #include "commands/copy_screen.h"
 #include "commands/copy_target.h"
+#include "commands/xport.h"
 #include "link/file_transfer.h"
 #include "link/file_transfer_steps.h"
 #include "shell/pending_operation.h"
@@ -102,7 +103,7 @@ void decide_list(CopyContext& ctx, const std::string& target_dir, bool rel_ok) {
   WorkList& list = ctx.state.work_list;
   for (size_t i = 0; i < list.entry_count(); ++i) {
     const WorkEntry e = list.entry(i);
-    if (!rel_ok || !commands::is_plain_entry_name(e.name)) {
+    if (!rel_ok || !commands::received_name_allowed(ctx.state, list.rel_path(), e.name)) {
       list.set_decision(i, commands::kSkipSilent);
       continue;
     }
@@ -167,8 +168,10 @@ bool receive_batch(CopyContext& ctx, uint16_t length) {
     return false;
   }
   list.adopt_received(length);
-  const bool rel_ok = commands::is_safe_rel_path(list.rel_path());
-  std::string target_dir = commands::batch_directory(ctx.state.target_path, list.rel_path());
+  const auto directory =
+      commands::received_list_directory(ctx.state, ctx.state.target_path, list.rel_path());
+  const bool rel_ok = directory.has_value();
+  const std::string target_dir = directory.value_or(ctx.state.target_path);
   if (!ctx.simulate() && rel_ok) {
     commands::create_target_directories(ctx.win.fs, target_dir);
     ctx.win.fs.remove_stale_temps(target_dir);
@@ -201,6 +204,7 @@ void set_pending_kind(CopyContext& ctx, uint8_t operation) {
 // the other computer's tags cleared, the main screen drawn again.
 void finish_target(CopyContext& ctx, const commands::CopyCounters* counters, bool aborted) {
   windows::WindowModel& m = ctx.win.model;
+  commands::end_import(ctx.state);
   if (counters) {
     if (ctx.settings().generate_report != 0)
       ctx.report.copy_summary(*counters, ctx.simulate(), aborted, ctx.state.target_full);
@@ -263,6 +267,13 @@ void receive_copy(CopyContext& ctx, const CommandBlock& first) {
       m.load_window_state();
       m.listing_changed = true;
       m.cursor_moved = true;
+      finish_target(ctx, nullptr, true);
+      return;
+    }
+    // An Import here asks for its next file; the other computer then sends
+    // it, or ends the copy.
+    if (!ctx.state.aborted() && !commands::continue_import(ctx)) {
+      link_lost(ctx);
       finish_target(ctx, nullptr, true);
       return;
     }

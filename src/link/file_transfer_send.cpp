@@ -113,7 +113,8 @@ bool take_decisions(CopyContext& ctx, std::span<const uint8_t> returned) {
 bool handle_entries(CopyContext& ctx) {
   WorkList& list = ctx.state.work_list;
   ui::Console& con = ctx.win.console;
-  const std::string source_dir = commands::batch_directory(ctx.state.source_path, list.rel_path());
+  const std::string source_dir =
+      commands::list_source_directory(ctx.state.source_path, list.rel_path());
   for (size_t i = 0; i < list.entry_count(); ++i) {
     commands::handling(ctx, i);
     const WorkEntry e = list.entry(i);

@@ -206,7 +206,12 @@ std::optional<DosPath> resolve_dos_path(std::string_view path, PathUse use, uint
     none.fill(' ');
     out.pattern = none;
   }
-  if (format_dos_path(out).size() > kMaxDosPath) return std::nullopt;
+  // A search is held to the length of the directory it looks in: the
+  // pattern names no path of its own, so a directory at the limit can
+  // still be listed.
+  DosPath held = out;
+  if (use == PathUse::kPattern) held.pattern.reset();
+  if (format_dos_path(held).size() > kMaxDosPath) return std::nullopt;
   error = DosError::kNone;
   return out;
 }

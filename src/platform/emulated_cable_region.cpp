@@ -50,14 +50,17 @@ class FileRegion final : public CableRegion {
     const int create = end == kNoClaim ? 0 : O_CREAT;
     fd_ = ::open(path.c_str(), O_RDWR | create | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) return fail(error, "cannot open " + path);
-    if (!ofd_lock(fd_, F_WRLCK, kSetupLockByte, true)) return fail(error, "cannot lock " + path);
-    // Looked at under the set-up lock: the other end may have been setting
-    // the file up while this one waited for the lock.
     struct stat st {};
     if (fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-      ofd_lock(fd_, F_UNLCK, kSetupLockByte, false);
       error = path + " is not a cable file of this user";
       return false;
+    }
+    if (!ofd_lock(fd_, F_WRLCK, kSetupLockByte, true)) return fail(error, "cannot lock " + path);
+    // Looked at again under the lock: the other end may have set the file
+    // up since it was opened here.
+    if (fstat(fd_, &st) != 0) {
+      ofd_lock(fd_, F_UNLCK, kSetupLockByte, false);
+      return fail(error, "cannot look at " + path);
     }
     bool ok = end == kNoClaim ? look_at(path, st, error)
                               : set_up(path, st, error) && claim(path, end, error);

@@ -130,7 +130,6 @@ struct Subsystems {
   batch::Viewer viewer;
   batch::ComputerCopyContext copy{c_ref, report};
   std::shared_ptr<void> batch;
-  std::shared_ptr<void> xport;
   std::shared_ptr<windows::ZtreeScreen> ztree;
 };
 
@@ -167,7 +166,21 @@ void install_subsystems(Computer& c) {
   c.menus.handlers.bind(ui::HandlerId::kMainView, computer_binding<&run_view>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainShowReport, computer_binding<&run_show_report>(c));
   c.menus.handlers.bind(ui::HandlerId::kMainHelp, computer_binding<&run_help>(c));
-  s.xport = commands::install_xport(c);
+  commands::install_xport(c, s.copy.ctx);
+  // The other computer's Xport/Import: run on this computer's own files, or
+  // served from its current directory.
+  c.cable_link.handlers.path_file = [&s](const link::PathFileRequest& r) {
+    commands::handle_path_file_request(s.copy.ctx, r.import, r.name);
+  };
+  c.cable_link.handlers.find_path_entry = [&s](std::string_view path) {
+    return commands::serve_import_request(s.copy.ctx, path);
+  };
+  c.cable_link.handlers.send_path_entry = [&s](std::string_view) {
+    return commands::send_import_file(s.copy.ctx);
+  };
+  c.cable_link.handlers.path_entries_done = [&s](bool lost) {
+    commands::end_import_serving(s.copy.ctx, lost);
+  };
   install::install_remote_installer(c);
   c.hooks.show_help = [&s](ui::HelpSequence seq) { s.help.show_help(seq); };
   s.ztree = windows::install_ztree(c);

@@ -53,6 +53,12 @@ class SharedKeyboard final : public platform::Keyboard {
     std::lock_guard lock(mutex_);
     for (char c : text) answers_.push_back(platform::key_of_byte(static_cast<uint8_t>(c)));
   }
+  // A key given once `ready()` holds, looked at whenever the computer looks
+  // at its keyboard (so on its own thread: `ready` may look at its screen).
+  void answer_when(std::function<bool()> ready, platform::BiosKey key) {
+    std::lock_guard lock(mutex_);
+    when_.push_back({std::move(ready), key});
+  }
   void close() {
     std::lock_guard lock(mutex_);
     closed_ = true;
@@ -60,6 +66,7 @@ class SharedKeyboard final : public platform::Keyboard {
   }
   std::optional<platform::BiosKey> peek() override {
     std::lock_guard lock(mutex_);
+    take_ready_answer();
     if (!keys_.empty()) return keys_.front();
     if (closed_) return kEsc;
     return std::nullopt;
@@ -75,6 +82,7 @@ class SharedKeyboard final : public platform::Keyboard {
   }
   bool wait(std::chrono::milliseconds timeout) override {
     std::unique_lock lock(mutex_);
+    take_ready_answer();
     if (keys_.empty() && !answers_.empty()) {
       keys_.push_back(answers_.front());
       answers_.pop_front();
@@ -85,7 +93,7 @@ class SharedKeyboard final : public platform::Keyboard {
 
   size_t pending() const {
     std::lock_guard lock(mutex_);
-    return keys_.size() + answers_.size();
+    return keys_.size() + answers_.size() + when_.size();
   }
   bool starved() const {
     std::lock_guard lock(mutex_);
@@ -95,8 +103,20 @@ class SharedKeyboard final : public platform::Keyboard {
   static constexpr platform::BiosKey kEsc{0x1B, 0x01};
 
  private:
+  struct WhenReady {
+    std::function<bool()> ready;
+    platform::BiosKey key;
+  };
+  void take_ready_answer() {
+    if (keys_.empty() && !when_.empty() && when_.front().ready()) {
+      keys_.push_back(when_.front().key);
+      when_.pop_front();
+    }
+  }
+
   static constexpr std::chrono::seconds kStarveAfter{20};
   mutable std::mutex mutex_;
+  std::deque<WhenReady> when_;
   std::condition_variable cv_;
   std::deque<platform::BiosKey> keys_;
   std::deque<platform::BiosKey> answers_;
@@ -224,6 +244,16 @@ class Node {
       if (std::chrono::steady_clock::now() >= deadline) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+  }
+
+  // `key` typed once the screen shows `text` somewhere.
+  void answer_when_shown(const std::string& text, platform::BiosKey key) {
+    keys.answer_when([this, text] { return screen_shows(*computer_, text); }, key);
+  }
+  static bool screen_shows(shell::Computer& c, const std::string& text) {
+    for (int row = 0; row < platform::kScreenRows; ++row)
+      if (screen_text(c, row).find(text) != std::string::npos) return true;
+    return false;
   }
 
   // The text of a screen row, read on the node's thread.

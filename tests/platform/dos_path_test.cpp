@@ -129,6 +129,9 @@ TEST_F(DosPathResolve, ResultIsHeldToSixtyFourCharacters) {
   EXPECT_EQ(resolved(base + "ABC").size(), 64u);
   EXPECT_EQ(resolved(base + "ABCD"), "refused");
   EXPECT_EQ(error, DosError::kPathNotFound);
+  // A search in a directory of 64 characters still looks there.
+  EXPECT_EQ(resolved(base + "ABC\\*.*", PathUse::kPattern), "C:" + base + "ABC\\????????.???");
+  EXPECT_EQ(resolved(base + "ABCD\\*.*", PathUse::kPattern), "refused");
 }
 
 TEST_F(DosPathResolve, DirectoriesMayEndInABackslashAndPatternsKeepTheirWildcards) {

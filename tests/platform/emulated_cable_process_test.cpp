@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -164,6 +165,29 @@ TEST(EmulatedCableProcesses, ParallelLinesCrossBetweenProcesses) {
     EXPECT_EQ(a->read_status(), 0xD7);
   }
   EXPECT_EQ(wait_child(child, 10000), 0);
+}
+
+// Two programs started together open the two ends of a new cable at the
+// same moment: both get their end, whichever sets the file up.
+TEST(EmulatedCableProcesses, BothEndsOpenedAtOnceBothAttach) {
+  TempDir dir;
+  for (int round = 0; round < 200; ++round) {
+    const std::string path = dir.path() + "/c" + std::to_string(round);
+    std::atomic<int> ready{0};
+    std::string errors[2];
+    std::unique_ptr<cable::CableRegion> regions[2];
+    auto open_end = [&](int end) {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+      regions[end] = cable::open_file_region(path, end, errors[end]);
+    };
+    std::thread other(open_end, 1);
+    open_end(0);
+    other.join();
+    ASSERT_NE(regions[0], nullptr) << "round " << round << ": " << errors[0];
+    ASSERT_NE(regions[1], nullptr) << "round " << round << ": " << errors[1];
+  }
 }
 
 TEST(EmulatedCableProcesses, CableFilesArePrivate) {
