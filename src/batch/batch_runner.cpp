@@ -30,6 +30,9 @@ constexpr uint8_t kEscChar = 0x1B;
 constexpr int kSettingsTries = 2;
 // How long one pass of a link wait waits for a key once the link was served.
 constexpr auto kLinkWaitPass = std::chrono::milliseconds(20);
+// The other computer sends its listing within a few idle passes after a copy;
+// a link that stays silent this long is left to the next step to find.
+constexpr uint64_t kCopiedListingWaitMs = 10000;
 
 bool any_tagged(const windows::WindowModel& m) {
   const Half h = m.current_half();
@@ -252,8 +255,10 @@ bool BatchRunner::run_function(bool right_window, bool second) {
 
 void BatchRunner::wildcopy(const WindowJob& job, bool right_window) {
   if (!d_.copy.copy_checks()) return;
+  const uint32_t listings = c_.cable_link.listings_received;
   d_.copy.wildcopy_run(field_text(job.include), field_text(job.exclude));
   receive_remote_copy(right_window);
+  await_copied_listing(right_window, listings);
 }
 
 void BatchRunner::dircopy(const WindowJob& job, bool right_window) {
@@ -261,8 +266,23 @@ void BatchRunner::dircopy(const WindowJob& job, bool right_window) {
   group_tag(windows::kTagTagged, 'D', field_text(job.include));
   group_tag(windows::kTagNone, 'B', field_text(job.exclude));
   c_.input.timed_pause();
+  const uint32_t listings = c_.cable_link.listings_received;
   d_.copy.copy_tagged();
   receive_remote_copy(right_window);
+  await_copied_listing(right_window, listings);
+}
+
+// A copy from the left window wrote into the other computer's directory,
+// which reads its listing again and sends it. Until it has arrived the right
+// window shows entries that are no longer where they were, and a right-window
+// step (tags, Erase by position) would act on the old ones.
+void BatchRunner::await_copied_listing(bool right_window, uint32_t listings_before) {
+  if (right_window || !remote()) return;
+  if (shell::pending_kind(c_.shell.pending_operation) != shell::kPendingNone) return;
+  const uint64_t deadline = c_.host.clock.monotonic_ms() + kCopiedListingWaitMs;
+  while (right_has_listing() && c_.cable_link.listings_received == listings_before &&
+         c_.host.clock.monotonic_ms() < deadline)
+    idle();
 }
 
 void BatchRunner::erase(const WindowJob& job) {
@@ -286,9 +306,15 @@ void BatchRunner::group_tag(uint8_t tag_value, char mode_letter, std::string_vie
 
 void BatchRunner::receive_remote_copy(bool right_window) {
   if (!right_window || !remote()) return;
-  // The other computer sends the files: its next command starts the transfer.
+  // The other computer sends the files. What it sends before the transfer
+  // (it releases this computer as its copy starts) is handled on the way;
+  // the transfer (CMD_FILES) runs this computer's receiving side to the end.
   link::CableLink& cable = c_.cable_link;
-  if (cable.await_next_block()) cable.dispatch_command();
+  while (right_has_listing() && cable.await_next_block()) {
+    const uint8_t code = cable.block().command();
+    cable.dispatch_command();
+    if (code == link::CMD_FILES) return;
+  }
 }
 
 // Kinds 11-14: the copy or erase that was interrupted goes on first.
@@ -300,8 +326,10 @@ bool BatchRunner::resume_inner(uint8_t kind) {
   if (inner == shell::kPendingTagErase) {
     commands::tag_erase(c_.windows, true, false);
   } else if (inner != shell::kPendingNone) {
+    const uint32_t listings = c_.cable_link.listings_received;
     d_.copy.resume_copy();
     receive_remote_copy(right_window);
+    await_copied_listing(right_window, listings);
   }
   if (shell::pending_kind(c_.shell.pending_operation) == shell::kPendingNone) return true;
   c_.batch.inner_kind = c_.shell.pending_operation;

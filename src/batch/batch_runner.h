@@ -66,9 +66,12 @@ class BatchRunner {
   void dircopy(const WindowJob& job, bool right_window);
   void erase(const WindowJob& job);
   void group_tag(uint8_t tag_value, char mode_letter, std::string_view spec);
-  // After a copy the other computer sent to the right window: its next
-  // command is the transfer, handled here.
+  // After a copy of the right window handed to the other computer: its
+  // commands up to and including the transfer, handled here.
   void receive_remote_copy(bool right_window);
+  // After a copy of the left window into the other computer: its listing
+  // read again there (a bounded wait for `listings_received` to move on).
+  void await_copied_listing(bool right_window, uint32_t listings_before);
   bool resume_inner(uint8_t kind);
   Outcome end();
   // Loads the next batch; false when it cannot be run (kind 15 is left).

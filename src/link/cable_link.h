@@ -126,6 +126,9 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   PeerCommandHandlers handlers;
   LinkWaitBounds bounds;
   uint8_t listing_failures = kListingFailuresStart;
+  // Listings of the other computer taken whole so far: a caller that must
+  // see the other computer's disk as it is now waits for this to move.
+  uint32_t listings_received = 0;
 
  private:
   class Ui final : public LinkUi {

@@ -274,6 +274,7 @@ void CableLink::store_received_listing() {
     return;
   }
   listing_failures = kListingFailuresStart;
+  ++listings_received;
   const auto half = m.listing.half(windows::Half::kRight);
   std::copy(data.begin(), data.end(), half.begin());
   m.right_state = *state;

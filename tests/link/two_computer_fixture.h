@@ -279,6 +279,9 @@ class Node {
   }
 
   bool started_fail() const { return started_fail_.load(); }
+  // The command tail start-up reads ("nightly" runs NIGHTLY.CVB); set it
+  // before start().
+  void set_command_tail(const std::string& tail) { process_.tail = tail; }
 
   test::TempTree tree;
   SharedKeyboard keys;

@@ -134,6 +134,7 @@ class EnvProcess final : public platform::Process {
  public:
   std::vector<uint8_t> env;
   platform::DosVersion dos{5, 0};
+  std::string tail;  // the command tail, as the program was started
 
   // "NAME=value" strings, then the program's own path.
   static std::vector<uint8_t> block(std::initializer_list<std::string_view> vars,
@@ -156,7 +157,7 @@ class EnvProcess final : public platform::Process {
   char switch_char() const override { return '-'; }
   std::vector<uint8_t> environment_block() const override { return env; }
   std::optional<std::string> get_env(std::string_view) const override { return std::nullopt; }
-  std::string command_tail() const override { return {}; }
+  std::string command_tail() const override { return tail; }
   uint32_t available_paragraphs() const override { return 0xA000; }
   std::optional<int> run_program(std::string_view, std::string_view) override {
     return std::nullopt;

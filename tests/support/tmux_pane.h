@@ -79,7 +79,13 @@ class TmuxPane {
   // Polls the pane until `pred` holds or the deadline passes; the last
   // capture is left in `last`.
   bool wait_for(const std::function<bool(const std::string&)>& pred, std::string& last) {
-    const auto end = SteadyClock::now() + kDeadline;
+    return wait_for(pred, last, kDeadline);
+  }
+  // The same with a longer deadline, for a program that works unattended
+  // for a while (a batch run).
+  bool wait_for(const std::function<bool(const std::string&)>& pred, std::string& last,
+                std::chrono::seconds deadline) {
+    const auto end = SteadyClock::now() + deadline;
     do {
       last = capture();
       if (pred(last)) return true;
@@ -87,8 +93,10 @@ class TmuxPane {
     } while (SteadyClock::now() < end);
     return false;
   }
-  bool wait_for_text(const std::string& text, std::string& last) {
-    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; }, last);
+  bool wait_for_text(const std::string& text, std::string& last,
+                     std::chrono::seconds deadline = kDeadline) {
+    return wait_for([&](const std::string& s) { return s.find(text) != std::string::npos; }, last,
+                    deadline);
   }
 
  private:
