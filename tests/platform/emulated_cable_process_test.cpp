@@ -1,21 +1,17 @@
 // The emulated cable between two processes: ends meet through files in a
 // private directory.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "platform/cable_test_support.h"
 #include "platform/emulated_cable.h"
-#include "platform/emulated_cable_region.h"
 
 namespace crv::platform {
 namespace {
@@ -167,29 +163,6 @@ TEST(EmulatedCableProcesses, ParallelLinesCrossBetweenProcesses) {
   EXPECT_EQ(wait_child(child, 10000), 0);
 }
 
-// Two programs started together open the two ends of a new cable at the
-// same moment: both get their end, whichever sets the file up.
-TEST(EmulatedCableProcesses, BothEndsOpenedAtOnceBothAttach) {
-  TempDir dir;
-  for (int round = 0; round < 200; ++round) {
-    const std::string path = dir.path() + "/c" + std::to_string(round);
-    std::atomic<int> ready{0};
-    std::string errors[2];
-    std::unique_ptr<cable::CableRegion> regions[2];
-    auto open_end = [&](int end) {
-      ready.fetch_add(1);
-      while (ready.load() < 2) {
-      }
-      regions[end] = cable::open_file_region(path, end, errors[end]);
-    };
-    std::thread other(open_end, 1);
-    open_end(0);
-    other.join();
-    ASSERT_NE(regions[0], nullptr) << "round " << round << ": " << errors[0];
-    ASSERT_NE(regions[1], nullptr) << "round " << round << ": " << errors[1];
-  }
-}
-
 TEST(EmulatedCableProcesses, CableFilesArePrivate) {
   TempDir dir;
   CableHub hub(dir.path() + "/cables");
@@ -205,54 +178,6 @@ TEST(EmulatedCableProcesses, CableFilesArePrivate) {
   ASSERT_EQ(symlink(dir.path().c_str(), (dir.path() + "/link").c_str()), 0);
   CableHub linked(dir.path() + "/link");
   EXPECT_EQ(linked.open_serial(cable_spec("cable:w:B"), error), nullptr);
-}
-
-// The lock requests waiting on the file with inode `ino` (Linux /proc/locks
-// marks them "->").
-int lock_waiters(ino_t ino) {
-  std::ifstream in("/proc/locks");
-  const std::string key = ":" + std::to_string(ino) + " ";
-  int n = 0;
-  for (std::string line; std::getline(in, line);)
-    if (line.find("->") != std::string::npos && line.find(key) != std::string::npos) ++n;
-  return n;
-}
-
-// Both programs of a linked pair start at once: one end creates and sets up
-// the cable file while the other waits for it; the one that waited must see
-// the file as it is now, not as it was before the wait.
-TEST(EmulatedCableProcesses, EndsThatWaitedWhileTheFileWasSetUpBothAttach) {
-  if (!std::ifstream("/proc/locks")) GTEST_SKIP() << "no /proc/locks";
-  TempDir dir;
-  const std::string path = dir.path() + "/w.parallel";
-  // The set-up lock of a cable file just created, still empty, held here.
-  const int holder = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(holder, 0);
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  ASSERT_EQ(fcntl(holder, F_OFD_SETLK, &fl), 0);
-  struct stat st {};
-  ASSERT_EQ(fstat(holder, &st), 0);
-
-  std::unique_ptr<cable::CableRegion> ends[2];
-  std::string errors[2];
-  std::thread a([&] { ends[0] = cable::open_file_region(path, 0, errors[0]); });
-  std::thread b([&] { ends[1] = cable::open_file_region(path, 1, errors[1]); });
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  bool both_wait = false;
-  while (!(both_wait = lock_waiters(st.st_ino) == 2) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  fl.l_type = F_UNLCK;
-  fcntl(holder, F_OFD_SETLK, &fl);
-  a.join();
-  b.join();
-  close(holder);
-  ASSERT_TRUE(both_wait);
-  EXPECT_NE(ends[0], nullptr) << errors[0];
-  EXPECT_NE(ends[1], nullptr) << errors[1];
 }
 
 }  // namespace

@@ -72,7 +72,11 @@ TEST(CrvLinkedTerminalsXport, ScatteredFilesGoAcrossAndComeBackToTheirPlaces) {
   TmuxPane b(80, 25, pair.command('b', "", "INBOX"), "b");
   std::string screen;
   ASSERT_TRUE(a.wait_for_text("LIST    .PTH", screen)) << screen;
-  ASSERT_TRUE(b.wait_for_text("LIST    .PTH", screen)) << screen << a.capture();  // linked
+  // Linked both ways: each right window shows the other computer.
+  ASSERT_TRUE(b.wait_for_text("LIST    .PTH", screen)) << screen << a.capture();
+  ASSERT_TRUE(a.wait_for([](const std::string& s) {
+    return test::column_of(s, "<PARENT DIR>") >= 40 && test::column_of(s, "<PARENT DIR>") != std::string::npos;
+  }, screen)) << screen;
 
   run_path_file(a, b, "x", 0);
   EXPECT_EQ(pair.tree.read("b/drive/INBOX/letter.txt"), "letter");
