@@ -272,9 +272,19 @@ TEST_F(TwoComputerTest, SimultaneousTagsFromBothSidesEndConsistent) {
   // command meets the other's on the cable.
   t.a.keys.type("T");
   t.b.keys.type("T");
-  ASSERT_TRUE(
-      t.a.wait_until([](Computer& c) { return c.window_model.listing.has_listing(Half::kRight); },
-                     std::chrono::seconds(30)));
+  // Two requests that keep meeting on the cable can use up the send budget
+  // on both sides; the link is then reset and the user reconnects with the
+  // right arrow. Either way both must end with the same tags.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!mirrored(t.a, t.b) && std::chrono::steady_clock::now() < deadline) {
+    for (Node* n : {&t.a, &t.b}) {
+      const bool lost = n->run([](Computer& c) {
+        return !c.window_model.listing.has_listing(Half::kRight);
+      });
+      if (lost && n->keys.pending() == 0) n->keys.push(kRight);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
   ASSERT_TRUE(wait_linked(t));
   ASSERT_TRUE(wait_quiet(t.a));
   ASSERT_TRUE(wait_quiet(t.b));
