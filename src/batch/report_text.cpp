@@ -172,6 +172,10 @@ ReportGroup copy_summary_group(const CopySummaryReport& s) {
       .line(s.simulated ? "in SIMULATED Copy." : "Copied 100% Error Free.");
   if (s.simulated) g.line("No files were copied!  ");
   g.line(s.aborted ? "Copy aborted..." : "Copy complete. ");
+  if (s.whole_file_check) {
+    g.line(*s.whole_file_check ? "Every file checked end to end (CRC-32)."
+                               : "Files checked by chunk sums only (no CRC-32 check).");
+  }
   if (s.target_full) {
     g.text("Target disk full").line_ends(kBlankLine);
   } else {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -103,6 +104,8 @@ struct CopySummaryReport {
   bool simulated = false;
   bool aborted = false;
   bool target_full = false;
+  // Remote copies: whether every file was checked end to end.
+  std::optional<bool> whole_file_check;
 };
 
 ReportGroup copy_summary_group(const CopySummaryReport& summary);

@@ -17,6 +17,13 @@ class BlockProtocol;
 namespace crv::commands {
 
 // The report lines of a copy (written only while generate_report is Yes).
+// How the files of a Remote copy were checked, for the report.
+enum class CopyCheck : uint8_t {
+  kLocal,      // no cable involved
+  kSumsOnly,   // the documented chunk sums (the other computer offers no more)
+  kWholeFile,  // CRC-32 chunks and every file checked end to end
+};
+
 class CopyReport {
  public:
   struct Entry {
@@ -27,14 +34,14 @@ class CopyReport {
   // One handled batch: its directories and the entries handled.
   virtual void work_list(std::string_view source_dir, std::string_view target_dir,
                          bool into_right_window, std::span<const Entry> entries) = 0;
-  virtual void copy_summary(const CopyCounters& c, bool simulated, bool aborted,
-                            bool target_full) = 0;
+  virtual void copy_summary(const CopyCounters& c, bool simulated, bool aborted, bool target_full,
+                            CopyCheck check) = 0;
 };
 
 class NoCopyReport final : public CopyReport {
  public:
   void work_list(std::string_view, std::string_view, bool, std::span<const Entry>) override {}
-  void copy_summary(const CopyCounters&, bool, bool, bool) override {}
+  void copy_summary(const CopyCounters&, bool, bool, bool, CopyCheck) override {}
 };
 
 // What a copy needs from the shell.

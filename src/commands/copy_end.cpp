@@ -45,6 +45,11 @@ void read_other_listing(windows::WindowContext& win) {
   m.load_window_state();
 }
 
+CopyCheck copy_check(const CopyContext& ctx) {
+  if (!ctx.remote()) return CopyCheck::kLocal;
+  return ctx.state.file_check_used ? CopyCheck::kWholeFile : CopyCheck::kSumsOnly;
+}
+
 void show_copy_summary(CopyContext& ctx, const CopyCounters& counters, bool aborted,
                        bool target_full) {
   while (ctx.win.keyboard.peek()) ctx.win.keyboard.read();
@@ -55,6 +60,7 @@ void show_copy_summary(CopyContext& ctx, const CopyCounters& counters, bool abor
     ctx.win.link.release_control();
   }
   ctx.state.counters = {};
+  ctx.state.file_check_used = false;
 }
 
 void end_of_copy(CopyContext& ctx) {
@@ -66,7 +72,7 @@ void end_of_copy(CopyContext& ctx) {
   // computer, which is still inside the copy and would take a separate
   // message for a step of it.
   if (ctx.settings().generate_report != 0)
-    ctx.report.copy_summary(st.counters, ctx.simulate(), aborted, st.target_full);
+    ctx.report.copy_summary(st.counters, ctx.simulate(), aborted, st.target_full, copy_check(ctx));
   const CopyCounters counters = st.counters;
   if (ctx.remote()) {
     link::send_copy_end(ctx);

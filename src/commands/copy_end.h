@@ -12,6 +12,8 @@ void end_of_copy(CopyContext& ctx);
 // The summary in the scrolling area of the copy screen; unless a batch
 // runs, waits for a key (in Remote mode an arriving command also ends the
 // wait), which releases the other computer. Clears the counters.
+// How this copy's files were checked, for the report.
+CopyCheck copy_check(const CopyContext& ctx);
 void show_copy_summary(CopyContext& ctx, const CopyCounters& counters, bool aborted,
                        bool target_full);
 

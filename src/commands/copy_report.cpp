@@ -26,7 +26,7 @@ void ReportFileCopyReport::work_list(std::string_view source_dir, std::string_vi
 }
 
 void ReportFileCopyReport::copy_summary(const CopyCounters& c, bool simulated, bool aborted,
-                                        bool target_full) {
+                                        bool target_full, CopyCheck check) {
   batch::CopySummaryReport s;
   s.date_rejected = c.date_rejected;
   s.same_age = c.same_age;
@@ -40,6 +40,8 @@ void ReportFileCopyReport::copy_summary(const CopyCounters& c, bool simulated, b
   s.simulated = simulated;
   s.aborted = aborted;
   s.target_full = target_full;
+  s.whole_file_check = check == CopyCheck::kLocal ? std::nullopt
+                                                  : std::optional(check == CopyCheck::kWholeFile);
   file_.report_copy_summary(s);
 }
 

@@ -11,7 +11,8 @@ class ReportFileCopyReport final : public CopyReport {
   explicit ReportFileCopyReport(batch::ReportFile& file) : file_(file) {}
   void work_list(std::string_view source_dir, std::string_view target_dir, bool into_right_window,
                  std::span<const Entry> entries) override;
-  void copy_summary(const CopyCounters& c, bool simulated, bool aborted, bool target_full) override;
+  void copy_summary(const CopyCounters& c, bool simulated, bool aborted, bool target_full,
+                    CopyCheck check) override;
 
  private:
   batch::ReportFile& file_;

@@ -14,6 +14,7 @@ constexpr uint64_t kKeyCheckUs = 10000;
 }  // namespace
 
 bool BlockProtocol::send_command_block() {
+  if (ext.checked_framing()) return send_checked_command_block();
   uint16_t checksum = 0;
   driver_.flush_input();
   driver_.settle_before_request();
@@ -53,17 +54,28 @@ std::optional<uint8_t> BlockProtocol::receive_request(bool stop_on_key) {
 }
 
 bool BlockProtocol::receive_command_block(bool stop_on_key) {
-  uint16_t checksum = 0;
   driver_.flush_input();
-  bool requested = false;
-  for (int attempt = 0; attempt < kBlockRequestAttempts && !requested; ++attempt) {
+  std::optional<uint8_t> request;
+  for (int attempt = 0; attempt < kBlockRequestAttempts && !request; ++attempt) {
     if (stop_on_key && ui_.peek_key()) return false;
     const auto b = receive_request(stop_on_key);
-    requested = b && *b == kBlockRequest;  // other bytes count as attempts
+    if (!b) continue;
+    if (*b == kBlockRequest || (ext.allowed && *b == kCheckedBlockRequest)) {
+      request = b;
+    } else if (ext.allowed && *b == kCheckedDataRequest) {
+      // A data block this side has taken, asked for again.
+      if (const auto r = read_data_request()) answer_repeated_request(*r);
+    }  // other bytes count as attempts
   }
-  if (!requested) return false;
+  if (!request) return false;
   driver_.send_byte(kBlockReady);
+  if (*request == kBlockRequest) return take_command_block();
+  return take_checked_command_block(false) == Taken::kBlock;
+}
 
+bool BlockProtocol::take_command_block() {
+  uint16_t checksum = 0;
+  ext.last_block_checked = false;
   std::optional<uint8_t> first;
   for (int attempt = 0; attempt < kBlockFirstByteAttempts && !first; ++attempt) {
     first = driver_.receive_byte();

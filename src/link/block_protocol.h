@@ -8,6 +8,7 @@
 #include <span>
 
 #include "link/command_block.h"
+#include "link/link_extension.h"
 #include "link/link_ui.h"
 #include "link/port_driver.h"
 
@@ -62,6 +63,9 @@ class BlockProtocol {
 
   CommandBlock block;             // sent from and received into
   uint32_t transfer_total = 0;    // data-block bytes counted so far
+  // Chunk bytes taken by the receiver, ever: what tells a slow line from a
+  // dead one.
+  uint64_t bytes_moved = 0;
   bool progress_enabled = false;  // show_transfer_progress writes transfer_total
   uint16_t remaining = 0;         // bytes of the current data block not yet started
   uint8_t chunk_retries = 0;      // receiver: bad attempts at the current chunk
@@ -69,6 +73,8 @@ class BlockProtocol {
   uint32_t no_answer_errors = 0;
   uint32_t refused_errors = 0;
   uint32_t receive_errors = 0;
+  // The extension towards the other computer (checked frames, file check).
+  LinkExtension ext;
 
   bool send_command_block();
   // With `stop_on_key`, the wait for the other side's request ends as soon as
@@ -92,6 +98,35 @@ class BlockProtocol {
   bool wait_ack_seen();
   uint8_t send_chunk(std::span<const uint8_t> chunk);
   bool receive_chunk(std::span<uint8_t> chunk, uint8_t& checksum);
+  bool take_command_block();
+
+  // Checked frames (block_protocol_checked.cpp).
+  enum class Taken : uint8_t { kBlock, kDuplicate, kBad };
+  bool send_checked_command_block();
+  Taken take_checked_command_block(bool duplicates_only);
+  SendResult send_checked_data(std::span<const uint8_t> data, uint16_t chunk_size);
+  // After a checked request: the block itself, into `buffer`.
+  bool receive_checked_data(std::span<uint8_t> buffer, uint16_t chunk_size, uint16_t id);
+  struct DataRequest {
+    uint16_t id;
+    uint16_t length;
+  };
+  // The rest of a checked data request whose first byte has arrived.
+  std::optional<DataRequest> read_data_request();
+  // A checked request for the block taken last: the sender missed the done
+  // reply, which goes out again. True when it was such a request.
+  bool answer_repeated_request(const DataRequest& request);
+  void send_reply_frame(uint8_t code, uint16_t id, uint16_t offset, uint16_t size);
+  void send_done(uint16_t id, uint16_t length);
+  enum class ChunkResult : uint8_t {
+    kGood,
+    kDamaged,  // every byte came, the check failed
+    kCut,      // it stopped short
+    kNone,     // nothing came
+  };
+  ChunkResult receive_checked_chunk(uint16_t id, uint16_t offset, std::span<uint8_t> chunk);
+  void drain_line();
+  uint64_t no_progress_us(uint16_t chunk_size);
 
   PortDriver& driver_;
   LinkUi& ui_;

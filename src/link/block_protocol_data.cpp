@@ -7,6 +7,11 @@
 
 namespace crv::link {
 
+namespace {
+// A sender that missed a done reply asks again a few times at most.
+constexpr int kRepeatedRequestsAnswered = 5;
+}  // namespace
+
 SendResult BlockProtocol::send_data(std::span<const uint8_t> data) {
   return send_data(data, driver_.chunk_size);
 }
@@ -35,6 +40,7 @@ SendResult BlockProtocol::send_data(std::span<const uint8_t> data, uint16_t chun
     return SendResult::ok;
   }
   if (data.size() > kMaxDataBlock) return SendResult::refused;
+  if (ext.checked_framing()) return send_checked_data(data, chunk_size);
   const size_t chunk_limit = std::max<uint16_t>(chunk_size, 1);
   driver_.reset_seven_wire();
   remaining = static_cast<uint16_t>(data.size());
@@ -63,6 +69,7 @@ SendResult BlockProtocol::send_data(std::span<const uint8_t> data, uint16_t chun
         reply = driver_.receive_byte();
       }
       if (reply && *reply == kAck) {
+        bytes_moved += n;
         show_transfer_progress();
         driver_.send_byte(kAckSeen);
         break;
@@ -99,11 +106,29 @@ bool BlockProtocol::receive_data(std::span<uint8_t> buffer, uint16_t chunk_size)
   driver_.flush_input();
 
   bool requested = false;
+  int repeats = 0;
   for (int attempt = 0; attempt < kDataRequestAttempts && !requested; ++attempt) {
     const auto b = driver_.receive_byte();
+    if (ext.allowed && b && *b == kCheckedDataRequest) {
+      const auto r = read_data_request();
+      if (!r) continue;
+      // The block before this one, asked for again: its done reply goes out
+      // once more and this block's request is still to come.
+      if (answer_repeated_request(*r) && repeats++ < kRepeatedRequestsAnswered) {
+        --attempt;
+        continue;
+      }
+      if (r->length != buffer.size()) {
+        // The two sides disagree on what comes: refused, never taken.
+        send_reply_frame(kReplyRefuse, r->id, 0, 0);
+        return false;
+      }
+      return receive_checked_data(buffer, chunk_size, r->id);
+    }
     requested = b && *b == kDataRequest;  // other bytes count as attempts
   }
   if (!requested) return false;
+  ext.last_data_checked = false;
 
   uint8_t reply = kDataReady;
   chunk_retries = 0;
@@ -131,6 +156,7 @@ bool BlockProtocol::receive_data(std::span<uint8_t> buffer, uint16_t chunk_size)
       const bool whole = receive_chunk(buffer.subspan(start, n), computed);
       const auto sent = driver_.receive_byte();
       if (whole && sent && *sent == computed) {
+        bytes_moved += n;
         show_transfer_progress();
         reply = kAck;
         break;

@@ -120,6 +120,8 @@ void CableLink::reset_link() {
   const int row = con.cursor_row();
   const int col = con.cursor_col();
   windows::WindowModel& m = c_.window_model;
+  protocol_.ext.forget_peer();
+  offer_attempts = 0;
   m.listing.put_marker(windows::Half::kRight, 0, windows::kNoListing);
   m.right_state = windows::kInitialRightState;
   m.listing_changed = true;
@@ -206,6 +208,7 @@ void CableLink::idle_poll() {
     sh.idle_poll_countdown = kIdlePollEvery;
     if (m.listing_changed && send_listing()) m.listing_changed = false;
     if (sh.remote_batch_hold == 0 && m.cursor_moved && send_cursor_once()) m.cursor_moved = false;
+    offer_extensions();
   }
   if (protocol_.receive_command_block(true)) dispatch_command();
 }

@@ -129,6 +129,8 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   // Listings of the other computer taken whole so far: a caller that must
   // see the other computer's disk as it is now waits for this to move.
   uint32_t listings_received = 0;
+  // Offers of the extension tried in this life of the link.
+  uint8_t offer_attempts = 0;
 
  private:
   class Ui final : public LinkUi {
@@ -205,6 +207,9 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   void on_path_file();
   void on_path_entry();
   void on_store_tree();
+  // The extension offer (above the documented codes).
+  void on_extensions();
+  void offer_extensions();
 
   shell::Computer& c_;
   Ui ui_;

@@ -60,6 +60,10 @@ const std::array<CableLink::Handler, kCommandCount> CableLink::kHandlers = {
 
 void CableLink::dispatch_command() {
   const uint8_t code = protocol_.block.command();
+  if (code == CMD_EXTENSIONS) {
+    on_extensions();
+    return;
+  }
   if (!command_info(code)) return;
   (this->*kHandlers[code])();
 }

@@ -17,14 +17,28 @@ inline constexpr size_t kPieceLength = 10;  // 16-bit
 inline constexpr size_t kStepCode = 12;
 inline constexpr size_t kOperation = 13;
 inline constexpr size_t kCopyCounters = 14;  // 20 bytes
+// The extension: in the batch-start block the whole-file check mark, in a
+// check step the CRC-32 of the file (32-bit).
+inline constexpr size_t kFileCheck = 34;
 }  // namespace step_offset
+
+// The batch-start mark: every file of the batch is checked end to end. Only
+// taken from a block that came checked (a computer that knows only the
+// documented protocol never sends one).
+inline constexpr uint8_t kFileCheckMark = 0x01;
 
 enum StepCode : uint8_t {
   kStepContinue = 0,
   kStepAbort = 1,
   kStepTargetFull = 2,
   kStepEnd = 4,
+  // The extension's whole-file check, after the last piece of a file.
+  kStepCheck = 0x10,        // sender: the file's CRC-32 follows
+  kStepCheckFailed = 0x11,  // target: it differs; the file comes again
 };
+
+// A file whose check fails is sent this often in all before the copy ends.
+inline constexpr int kFileCheckAttempts = 3;
 
 inline constexpr uint8_t kCmdFiles = 0x0B;
 inline constexpr uint8_t kCmdCopy = 0x0C;

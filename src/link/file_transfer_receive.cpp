@@ -13,7 +13,9 @@
 #include "commands/copy_target.h"
 #include "commands/xport.h"
 #include "link/file_transfer.h"
+#include "link/crc32.h"
 #include "link/file_transfer_steps.h"
+#include "platform/le_bytes.h"
 #include "shell/pending_operation.h"
 #include "ui/input.h"
 #include "windows/read_listing.h"
@@ -60,13 +62,10 @@ bool file_step_receive(CopyContext& ctx) {
   return false;
 }
 
-// One COPY entry's data, written under a temporary name and put in place
-// only when whole. False when the copy ended during the file.
-bool receive_file(CopyContext& ctx, const WorkEntry& e, const std::string& target) {
+// The pieces of one COPY entry into `out`; `crc` takes the bytes written.
+// False when the copy ended during the file.
+bool receive_pieces(CopyContext& ctx, const WorkEntry& e, commands::TargetFile& out, Crc32& crc) {
   BlockProtocol& p = protocol_of(ctx);
-  commands::start_bytes_copied(ctx.win.console);
-  commands::TargetFile out(ctx.win.fs);
-  if (!out.create(target)) ctx.state.target_full = true;
   p.transfer_total = 0;
   p.receive_errors = 0;
   std::span<uint8_t> buffer(ctx.state.transfer_buffer);
@@ -75,11 +74,11 @@ bool receive_file(CopyContext& ctx, const WorkEntry& e, const std::string& targe
     if (!file_step_receive(ctx)) return false;  // `out` removes the partial file
     p.progress_enabled = true;
     bool received = false;
-    const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
+    ProgressDeadline deadline(p, ctx.limits.repeat_ms);
     while (!received) {
       received = p.receive_data(buffer.first(n));
       if (received || p.report_receive_timeout() == TimeoutVerdict::abort) break;
-      if (p.driver().clock().monotonic_ms() >= deadline) {
+      if (deadline.passed()) {
         link_lost(ctx);
         break;
       }
@@ -87,14 +86,84 @@ bool receive_file(CopyContext& ctx, const WorkEntry& e, const std::string& targe
     p.progress_enabled = false;
     if (!received) return false;
     ctx.state.piece_may_come_again = n;
+    crc.update(buffer.first(n));
     if (out.open() && !out.write(buffer.first(n))) {
       ctx.state.target_full = true;  // the next step tells the sender
       out.discard();
     }
     if (ctx.state.aborted()) return false;
   }
-  if (out.open() && !out.commit(e)) ctx.state.target_full = true;
   return true;
+}
+
+enum class Check : uint8_t { kMatched, kDiffers, kEnded };
+
+// The sender's whole-file check: the file is committed only when the CRC-32
+// of what was written here is the sender's. The reply says which.
+Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetFile& out,
+                         uint32_t crc) {
+  BlockProtocol& p = protocol_of(ctx);
+  if (!wait_block(ctx)) {
+    link_lost(ctx);
+    return Check::kEnded;
+  }
+  StepBlock step = read_step(p.block);
+  if (step.step_code != kStepCheck) {
+    // The sender ends the copy: its block goes back as the reply.
+    send_until_done(ctx);
+    ctx.state.copy_aborted = commands::kAbortedHere;
+    return Check::kEnded;
+  }
+  const bool same = get_u32le(p.block.bytes, step_offset::kFileCheck) == crc;
+  if (same && !ctx.state.target_full && out.open() && !out.commit(e))
+    ctx.state.target_full = true;
+  if (!same) out.discard();
+  const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
+  for (;;) {
+    if (ctx.state.target_full) {
+      step.step_code = kStepTargetFull;
+    } else if (esc_waiting(ctx)) {
+      step.step_code = kStepAbort;
+    } else {
+      step.step_code = same ? kStepContinue : kStepCheckFailed;
+    }
+    put_step(p.block, kStepCommand, step);
+    if (p.send_command(gate_of(ctx))) break;
+    if (p.driver().clock().monotonic_ms() >= deadline) {
+      link_lost(ctx);
+      return Check::kEnded;
+    }
+  }
+  if (step.step_code == kStepContinue) return Check::kMatched;
+  if (step.step_code == kStepCheckFailed) return Check::kDiffers;
+  ctx.state.copy_aborted = commands::kAbortedHere;
+  return Check::kEnded;
+}
+
+// One COPY entry's data, written under a temporary name and put in place
+// only when whole (and, with the whole-file check, only when it matched).
+// False when the copy ended during the file.
+bool receive_file(CopyContext& ctx, const WorkEntry& e, const std::string& target) {
+  commands::start_bytes_copied(ctx.win.console);
+  for (int attempt = 1;; ++attempt) {
+    commands::TargetFile out(ctx.win.fs);
+    if (!out.create(target)) ctx.state.target_full = true;
+    Crc32 crc;
+    if (!receive_pieces(ctx, e, out, crc)) return false;
+    if (!ctx.state.file_check) {
+      if (out.open() && !out.commit(e)) ctx.state.target_full = true;
+      return true;
+    }
+    const Check check = file_check_receive(ctx, e, out, crc.value());
+    if (check == Check::kMatched) return true;
+    if (check == Check::kEnded) return false;
+    if (attempt == kFileCheckAttempts) {
+      // The sender ends the copy with its next step.
+      file_step_receive(ctx);
+      return false;
+    }
+    commands::start_bytes_copied(ctx.win.console);
+  }
 }
 
 // Decides the received list against this computer's disk. Entries whose
@@ -207,7 +276,8 @@ void finish_target(CopyContext& ctx, const commands::CopyCounters* counters, boo
   commands::end_import(ctx.state);
   if (counters) {
     if (ctx.settings().generate_report != 0)
-      ctx.report.copy_summary(*counters, ctx.simulate(), aborted, ctx.state.target_full);
+      ctx.report.copy_summary(*counters, ctx.simulate(), aborted, ctx.state.target_full,
+                              commands::copy_check(ctx));
     commands::show_copy_summary(ctx, *counters, aborted, ctx.state.target_full);
   }
   m.store_window_state();
@@ -238,6 +308,7 @@ void receive_copy(CopyContext& ctx, const CommandBlock& first) {
   c.shell.set_remote_in_control(false);
   c.state.copy_aborted = commands::kNotAborted;
   c.state.target_full = false;
+  c.state.file_check_used = false;
   commands::draw_copy_screen(ctx.win.console, m.left_header.path(), ctx.settings());
   ctx.win.console.set_cursor(kReadyRow, 0);
   ctx.win.console.print_text("Ready to receive files...", ui::Colour::kHiLight);
@@ -254,6 +325,9 @@ void receive_copy(CopyContext& ctx, const CommandBlock& first) {
       finish_target(ctx, &counters, aborted);
       return;
     }
+    c.state.file_check =
+        p.ext.last_block_checked && block.bytes[step_offset::kFileCheck] == kFileCheckMark;
+    if (c.state.file_check) c.state.file_check_used = true;
     const bool linked = receive_batch(ctx, step.piece_length);
     if (ctx.state.aborted()) any_aborted = true;
     if (!linked) {

@@ -8,6 +8,7 @@
 #include "commands/copy_pieces.h"
 #include "commands/copy_screen.h"
 #include "link/file_transfer.h"
+#include "link/crc32.h"
 #include "link/file_transfer_steps.h"
 #include "platform/le_bytes.h"
 #include "ui/input.h"
@@ -45,17 +46,15 @@ bool file_step_send(CopyContext& ctx, uint16_t piece_length, bool source_failed)
   return false;
 }
 
-// The data of one COPY entry, a step before every piece. A source that
-// cannot be read as listed ends the copy with STEP_ABORT before its piece.
-bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& source) {
+// The pieces of one COPY entry, a step before every piece; `crc` takes the
+// bytes sent. A source that cannot be read as listed ends the copy with
+// STEP_ABORT before its piece.
+bool send_pieces(CopyContext& ctx, const WorkEntry& e, const std::string& source, Crc32& crc) {
   BlockProtocol& p = protocol_of(ctx);
   platform::DosFs& fs = ctx.win.fs;
-  commands::start_bytes_copied(ctx.win.console);
   p.transfer_total = 0;
   const auto src = fs.open(source, platform::OpenMode::kRead);
   std::span<uint8_t> buffer(ctx.state.transfer_buffer);
-  ctx.state.last_data = index;
-  ctx.state.last_data_done = false;
   bool ok = true;
   for (commands::PieceCursor pieces(e.size); ok && !pieces.done;) {
     const uint32_t n = pieces.next();
@@ -74,10 +73,11 @@ bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::st
       ok = false;
       break;
     }
+    crc.update(buffer.first(n));
     p.no_answer_errors = 0;
     p.refused_errors = 0;
     p.progress_enabled = true;
-    const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
+    ProgressDeadline deadline(p, ctx.limits.repeat_ms);
     for (;;) {
       const SendResult r = p.send_data(buffer.first(n));
       if (r == SendResult::ok) break;
@@ -86,7 +86,7 @@ bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::st
         ok = false;
         break;
       }
-      if (p.driver().clock().monotonic_ms() >= deadline) {
+      if (deadline.passed()) {
         link_lost(ctx);
         ok = false;
         break;
@@ -95,8 +95,64 @@ bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::st
     p.progress_enabled = false;
   }
   if (src) fs.close(*src);
-  if (ok) commands::file_sent(ctx, index, e);
   return ok;
+}
+
+enum class Check : uint8_t { kMatched, kDiffers, kEnded };
+
+// The whole-file check after the last piece: the target compares the CRC-32
+// of what it wrote with the sender's before it commits the file.
+Check file_check_send(CopyContext& ctx, uint32_t crc) {
+  BlockProtocol& p = protocol_of(ctx);
+  uint8_t code = kStepCheck;
+  const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
+  for (;;) {
+    if (esc_waiting(ctx)) code = kStepAbort;
+    put_step(p.block, kStepCommand, {0, code, ctx.win.pending_operation});
+    put_u32le(p.block.bytes, step_offset::kFileCheck, crc);
+    if (p.send_command(gate_of(ctx))) break;
+    if (p.driver().clock().monotonic_ms() >= deadline) {
+      link_lost(ctx);
+      return Check::kEnded;
+    }
+  }
+  if (!wait_block(ctx)) {
+    link_lost(ctx);
+    return Check::kEnded;
+  }
+  const uint8_t reply = read_step(p.block).step_code;
+  if (code == kStepCheck && reply == kStepContinue) return Check::kMatched;
+  if (code == kStepCheck && reply == kStepCheckFailed) return Check::kDiffers;
+  ctx.state.copy_aborted = commands::kAbortedHere;
+  if (reply == kStepTargetFull) ctx.state.target_full = true;
+  ctx.state.abort_from_target = code == kStepCheck;
+  return Check::kEnded;
+}
+
+// The data of one COPY entry. With the whole-file check a file that arrived
+// different is sent again; it counts as copied only once its check matched.
+bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& source) {
+  commands::start_bytes_copied(ctx.win.console);
+  ctx.state.last_data = index;
+  ctx.state.last_data_done = false;
+  for (int attempt = 1;; ++attempt) {
+    Crc32 crc;
+    if (!send_pieces(ctx, e, source, crc)) return false;
+    if (!ctx.state.file_check) break;
+    const Check check = file_check_send(ctx, crc.value());
+    if (check == Check::kMatched) break;
+    if (check == Check::kEnded) return false;
+    if (attempt == kFileCheckAttempts) {
+      // It keeps arriving different: the copy ends with this file first in
+      // what [P] resumes.
+      file_step_send(ctx, 0, true);
+      ctx.state.copy_aborted = commands::kAbortedHere;
+      return false;
+    }
+    commands::start_bytes_copied(ctx.win.console);
+  }
+  commands::file_sent(ctx, index, e);
+  return true;
 }
 
 // The decisions of the returned list, taken into the list as sent: nothing
@@ -169,6 +225,9 @@ bool remote_send_work_list(CopyContext& ctx) {
   const size_t length = list.length();
   put_step(p.block, kCmdFiles,
            {static_cast<uint16_t>(length), kStepContinue, ctx.win.pending_operation});
+  ctx.state.file_check = p.ext.file_check();
+  if (ctx.state.file_check) ctx.state.file_check_used = true;
+  p.block.bytes[step_offset::kFileCheck] = ctx.state.file_check ? kFileCheckMark : 0;
   bool ok = send_until_done(ctx) && send_data_until_done(ctx, list.bytes());
   std::span<uint8_t> returned = std::span<uint8_t>(ctx.state.transfer_buffer).first(length);
   ok = ok && receive_data_until_done(ctx, returned);

@@ -36,6 +36,21 @@ uint64_t now_ms(CopyContext& ctx) { return ctx.protocol->driver().clock().monoto
 
 }  // namespace
 
+ProgressDeadline::ProgressDeadline(BlockProtocol& p, uint32_t ms)
+    : p_(p),
+      ms_(ms),
+      seen_(p.bytes_moved),
+      deadline_ms_(p.driver().clock().monotonic_ms() + ms) {}
+
+bool ProgressDeadline::passed() {
+  const uint64_t now = p_.driver().clock().monotonic_ms();
+  if (p_.bytes_moved != seen_) {
+    seen_ = p_.bytes_moved;
+    deadline_ms_ = now + ms_;
+  }
+  return now >= deadline_ms_;
+}
+
 bool send_until_done(CopyContext& ctx) {
   BlockProtocol& p = protocol_of(ctx);
   const uint64_t deadline = now_ms(ctx) + ctx.limits.repeat_ms;
@@ -48,6 +63,8 @@ bool send_until_done(CopyContext& ctx) {
 bool take_piece_sent_again(CopyContext& ctx) {
   if (!ctx.state.piece_may_come_again) return false;
   BlockProtocol& p = protocol_of(ctx);
+  // A checked piece asked for again is answered while listening for blocks.
+  if (p.ext.last_data_checked) return false;
   const bool progress = p.progress_enabled;
   const uint32_t total = p.transfer_total;
   p.progress_enabled = false;

@@ -28,6 +28,21 @@ LinkGate gate_of(const commands::CopyContext& ctx);
 // The block protocol of the copy; only called in Remote mode.
 BlockProtocol& protocol_of(commands::CopyContext& ctx);
 
+// The bound of a data block tried again and again: it counts from the last
+// time a chunk crossed, so a long piece on a slow or noisy line goes on
+// while data moves and ends when the line has stood still.
+class ProgressDeadline {
+ public:
+  ProgressDeadline(BlockProtocol& p, uint32_t ms);
+  bool passed();
+
+ private:
+  BlockProtocol& p_;
+  uint32_t ms_;
+  uint64_t seen_;
+  uint64_t deadline_ms_;
+};
+
 // send_command repeated until it succeeds, within the repeat bound.
 bool send_until_done(commands::CopyContext& ctx);
 // The next command block, within the block-wait bound. On the target side a

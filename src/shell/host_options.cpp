@@ -5,7 +5,8 @@
 namespace crv::shell {
 namespace {
 
-enum class OptionId : uint8_t { kHelp, kVersion, kHome, kHomeDrive, kDrive, kCom, kLpt, kMemory };
+enum class OptionId : uint8_t { kHelp, kVersion, kHome, kHomeDrive, kDrive, kCom, kLpt, kMemory,
+                               kNoExtensions };
 
 struct OptionSpec {
   OptionId id;
@@ -51,6 +52,12 @@ constexpr OptionSpec kOptionTable[] = {
      .name = "memory",
      .value_name = "KB",
      .help = "report only KB kilobytes (0-1024) of free DOS memory"},
+    {.id = OptionId::kNoExtensions,
+     .name = "no-extensions",
+     .value_name = "",
+     .help = "speak only the documented cable protocol: offer no\n"
+             "extension to the other computer and ignore its offer\n"
+             "(no CRC-32 checks, no whole-file check)"},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -137,6 +144,9 @@ std::optional<std::string> apply(const OptionSpec& o, std::string_view value,
       opt.memory_kb = *kb;
       return std::nullopt;
     }
+    case OptionId::kNoExtensions:
+      opt.no_extensions = true;
+      return std::nullopt;
   }
   return "internal: unhandled option";
 }

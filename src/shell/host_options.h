@@ -35,6 +35,7 @@ struct HostOptions {
   std::array<std::optional<std::string>, kPortCount> com;
   std::array<std::optional<std::string>, kPortCount> lpt;
   std::optional<uint32_t> memory_kb;
+  bool no_extensions = false;  // only the documented cable protocol
   // --memory as the 16-byte paragraphs the memory services report.
   std::optional<uint32_t> memory_paragraphs() const {
     if (!memory_kb) return std::nullopt;

@@ -96,6 +96,7 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
   auto computer = std::make_unique<Computer>(
       platform::Host{screen, display, keyboard, clock, fs, process, ports});
   bind_shell_handlers(*computer);
+  computer->cable_link.protocol().ext.allowed = !setup.options.no_extensions;
   StartupInput in;
   in.block = setup.program_file.block;
   in.bootstrap_image = install::bootstrap_image();

@@ -11,6 +11,7 @@
 
 #include "batch/batch_record.h"
 #include "batch/batch_runner.h"
+#include "batch/nightly_batch.h"
 #include "link/two_computer_fixture.h"
 #include "platform/host_directory.h"
 #include "shell/pending_operation.h"
@@ -23,62 +24,6 @@ using link::testing::TwoComputers;
 using shell::Computer;
 
 constexpr auto kRunLimit = std::chrono::seconds(90);
-
-// A file of `size` bytes whose contents differ at every position of a
-// piece, so a lost, doubled or shifted piece shows.
-std::string patterned(size_t size, unsigned seed) {
-  std::string s(size, '\0');
-  for (size_t i = 0; i < size; ++i) s[i] = static_cast<char>((i * 131 + seed + i / 65535) & 0xFF);
-  return s;
-}
-
-shell::SettingsRecord batch_settings() {
-  shell::SettingsRecord s = Node::remote_settings();
-  s.copy_subdirectories = shell::kYes;
-  s.generate_report = shell::kYes;
-  return s;
-}
-
-struct JobSpec {
-  std::string path;
-  uint8_t function = kFunctionWildcopy;
-  std::string include;
-  std::string exclude;
-};
-
-void put_job(WindowJob& job, const JobSpec& spec) {
-  set_field_text(job.path, spec.path);
-  job.function = spec.function;
-  set_field_text(job.include, spec.include);
-  set_field_text(job.exclude, spec.exclude);
-}
-
-// Writes NAME.CVB into a computer's program directory (its drive's root).
-void write_batch(Node& n, const std::string& file, const JobSpec& left, const JobSpec& right,
-                 uint8_t when_complete, const std::string& next = "") {
-  BatchFile f;
-  put_job(f.record.left, left);
-  put_job(f.record.right, right);
-  f.record.when_complete = when_complete;
-  set_field_text(f.record.next_batch, next);
-  f.settings = batch_settings();
-  const BatchFileBytes bytes = encode_batch_file(f);
-  n.tree.write(file, std::string(bytes.begin(), bytes.end()));
-}
-
-void write_quit_batch(Node& n, const std::string& file) {
-  write_batch(n, file, {}, {}, kQuitCorvane);
-}
-
-// Whether a file holds exactly `want` (a failure shows only the sizes).
-::testing::AssertionResult holds(const test::TempTree& tree, const std::string& rel,
-                                 const std::string& want) {
-  if (!tree.exists(rel)) return ::testing::AssertionFailure() << rel << " is missing";
-  const std::string got = tree.read(rel);
-  if (got == want) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << rel << " differs: " << got.size() << " bytes, want "
-                                       << want.size();
-}
 
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;

@@ -117,13 +117,15 @@ class RecordingReport final : public CopyReport {
     for (const Entry& e : entries) l.entries.emplace_back(e.decision, std::string(e.name));
     lists.push_back(std::move(l));
   }
-  void copy_summary(const CopyCounters& c, bool, bool aborted, bool) override {
+  void copy_summary(const CopyCounters& c, bool, bool aborted, bool, CopyCheck check) override {
     summaries.push_back(c);
     summary_aborted.push_back(aborted);
+    checks.push_back(check);
   }
   std::vector<List> lists;
   std::vector<CopyCounters> summaries;
   std::vector<bool> summary_aborted;
+  std::vector<CopyCheck> checks;
 };
 
 class TestCopyShell final : public CopyShell {

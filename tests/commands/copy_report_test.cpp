@@ -28,8 +28,17 @@ TEST(CopyReportFile, BatchesAndSummaryReachTheReport) {
   c.files_copied = 1;
   c.bytes_copied = 1234;
   c.read_only = 1;
-  report.copy_summary(c, false, false, false);
+  report.copy_summary(c, false, false, false, CopyCheck::kLocal);
+  report.copy_summary(c, false, false, false, CopyCheck::kWholeFile);
+  report.copy_summary(c, false, false, false, CopyCheck::kSumsOnly);
   const std::string text = fs.file("Z:\\CRV.RPT");
+  // Remote copies say how their files were checked; a local copy says nothing.
+  const size_t checked = text.find("Every file checked end to end (CRC-32).");
+  const size_t sums = text.find("Files checked by chunk sums only (no CRC-32 check).");
+  ASSERT_NE(checked, std::string::npos) << text;
+  ASSERT_NE(sums, std::string::npos) << text;
+  EXPECT_LT(text.find("Copy complete."), checked);
+  EXPECT_EQ(text.find("Every file checked", checked + 1), std::string::npos);
   EXPECT_NE(text.find("A.TXT"), std::string::npos) << text;
   EXPECT_NE(text.find("B.TXT"), std::string::npos);
   EXPECT_NE(text.find("C:\\SRC\\SUB\\"), std::string::npos);

@@ -55,11 +55,20 @@ bool checksum_blind(std::span<const uint8_t> got, std::span<const uint8_t> want,
   return true;
 }
 
-SoakCounts soak(const CableSetup& setup, int blocks, size_t length) {
+// Both sides as after the extension offer: checked blocks and chunks.
+void know_each_other(BlockProtocol& a, BlockProtocol& b) {
+  for (BlockProtocol* p : {&a, &b}) {
+    p->ext.peer_version = kExtensionVersion;
+    p->ext.peer_features = kFeaturesSpoken;
+  }
+}
+
+SoakCounts soak(const CableSetup& setup, int blocks, size_t length, bool checked = false) {
   CablePair pair(setup);
   EXPECT_TRUE(pair.open());
   BlockProtocol& a = pair.a.computer.protocol;
   BlockProtocol& b = pair.b.computer.protocol;
+  if (checked) know_each_other(a, b);
   const size_t chunk = pair.a.computer.driver.chunk_size;
   std::vector<SendResult> sent(static_cast<size_t>(blocks));
   std::vector<char> received(static_cast<size_t>(blocks));
@@ -108,9 +117,9 @@ SoakCounts soak(const CableSetup& setup, int blocks, size_t length) {
     }
   }
   std::printf(
-      "[ soak ] %d blocks of %zu: %llu flipped, %llu lost; sender ok %d, receiver ok %d, "
+      "[ soak%s ] %d blocks of %zu: %llu flipped, %llu lost; sender ok %d, receiver ok %d, "
       "accepted damaged %d (checksum-blind %d), sender ok while receiver failed %d\n",
-      blocks, length, static_cast<unsigned long long>(c.flipped),
+      checked ? " checked" : "", blocks, length, static_cast<unsigned long long>(c.flipped),
       static_cast<unsigned long long>(c.lost), c.sender_ok, c.receiver_ok, c.accepted_damaged,
       c.damage_checksum_blind, c.sender_ok_receiver_failed);
   return c;
@@ -151,6 +160,43 @@ TEST(LinkSoak, ParallelBlocksAreNeverAcceptedDamaged) {
   EXPECT_GT(c.receiver_ok, 120);
   EXPECT_GT(c.flipped, 0u);
 }
+
+// With the extension every chunk carries a CRC-32: the damage the 8-bit sums
+// let through above is never accepted, and the noise costs chunks, not
+// blocks. Heavier noise than above, so that the documented sums would let
+// damage through in the same runs.
+struct CheckedCase {
+  const char* name;
+  CableSetup setup;
+  int blocks;
+  size_t length;
+};
+
+class CheckedSoak : public ::testing::TestWithParam<CheckedCase> {};
+
+TEST_P(CheckedSoak, BlocksAreNeverAcceptedDamagedAndNoiseCostsNoBlock) {
+  const CheckedCase& k = GetParam();
+  const SoakCounts c = soak(k.setup, k.blocks, k.length, true);
+  EXPECT_EQ(c.accepted_damaged, 0);
+  EXPECT_EQ(c.sender_ok_receiver_failed, 0);
+  EXPECT_GE(c.receiver_ok, k.blocks * 98 / 100);  // a block stands alone here: no retries
+  EXPECT_GT(c.flipped, 100u);
+}
+
+constexpr const char* kHeavyFaults = "unpaced,seed=11,flip=3e-4,cut=1.5e-6:150,cutat=300000:150";
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CheckedSoak,
+    ::testing::Values(
+        CheckedCase{"SevenWire", {.options = kHeavyFaults, .turbo = true, .baud_index = 7}, 200,
+                    20000},
+        CheckedCase{"ThreeWire",
+                    {.three_wire = true, .options = kHeavyFaults, .turbo = true, .baud_index = 7},
+                    200, 20000},
+        CheckedCase{"Parallel",
+                    {.parallel = true, .options = "unpaced,seed=5,flip=3e-4", .turbo = false}, 30,
+                    4096}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace crv::link

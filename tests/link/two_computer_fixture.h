@@ -173,15 +173,15 @@ class FlakyDsrHub final : public platform::PortHub {
 // One computer on one end of the cable.
 class Node {
  public:
-  Node(platform::CableHub& cables, const std::string& end)
-      : host_ports_(one_port_config(false, end), cables), ports_(host_ports_, flip_dsr) {}
+  Node(platform::CableHub& cables, const std::string& end, bool parallel = false)
+      : host_ports_(one_port_config(parallel, end), cables), ports_(host_ports_, flip_dsr) {}
   Node(const Node&) = delete;
   Node& operator=(const Node&) = delete;
   ~Node() { stop(); }
 
   // Runs start-up with `record` as the program file carries it, then the
   // main loop, on the node's own thread.
-  void start(shell::SettingsRecord record = remote_settings()) {
+  void start(shell::SettingsRecord record = remote_settings(false)) {
     fs_ = std::make_unique<platform::HostDosFs>(tree.drives());
     computer_ = std::make_unique<shell::Computer>(
         platform::Host{screen_, display_, keys, clock_, *fs_, process_, ports_});
@@ -268,11 +268,11 @@ class Node {
     return s;
   }
 
-  static shell::SettingsRecord remote_settings() {
+  static shell::SettingsRecord remote_settings(bool parallel = false) {
     shell::SettingsRecord r = shell::factory_settings();
     r.right_window_local = shell::kNo;
-    r.parallel_mode = shell::kNo;
-    r.port = 0;  // COM1
+    r.parallel_mode = parallel ? shell::kYes : shell::kNo;
+    r.port = parallel ? kPortLpt1 : 0;  // LPT1 or COM1
     r.baud_index = 7;
     r.turbo_copy = shell::kYes;
     return r;
@@ -315,10 +315,12 @@ class Node {
   std::deque<std::function<void()>> tasks_;
 };
 
-// Two nodes on cable "link": A on end A, B on end B.
+// Two nodes on cable "link": A on end A, B on end B (of the serial cable
+// on COM1, or the parallel cable on LPT1).
 struct TwoComputers {
-  explicit TwoComputers(const std::string& options = "unpaced")
-      : a(cables, "cable:link:A," + options), b(cables, "cable:link:B," + options) {}
+  explicit TwoComputers(const std::string& options = "unpaced", bool parallel = false)
+      : a(cables, "cable:link:A," + options, parallel),
+        b(cables, "cable:link:B," + options, parallel) {}
   void start() {
     a.start();
     b.start();

@@ -1,0 +1,56 @@
+// The extension offer: each computer offers what it speaks beyond the
+// documented protocol once the link is up, and answers the other's offer.
+// A computer that knows only the documented codes acknowledges the block
+// and ignores it, so nothing changes towards it.
+
+#include "link/cable_link.h"
+#include "shell/computer.h"
+#include "windows/listing_buffer.h"
+
+namespace crv::link {
+namespace {
+
+// Idle passes on which the offer is tried before this life of the link
+// gives up on it (the other computer acknowledges it even when it ignores it).
+constexpr uint8_t kOfferAttempts = 5;
+constexpr int kAnswerAttempts = 3;
+
+Offer our_offer(uint8_t role) { return {kExtensionVersion, role, kFeaturesSpoken}; }
+
+}  // namespace
+
+void CableLink::offer_extensions() {
+  LinkExtension& ext = protocol_.ext;
+  if (!ext.allowed || !ext.offer_due || offer_attempts >= kOfferAttempts) return;
+  if (!c_.window_model.listing.has_listing(windows::Half::kRight)) return;  // not linked yet
+  ++offer_attempts;
+  encode_offer(protocol_.block, our_offer(kOfferRole));
+  if (protocol_.send_command_block()) ext.offer_due = false;
+}
+
+void CableLink::on_extensions() {
+  LinkExtension& ext = protocol_.ext;
+  if (!ext.allowed) return;  // as a computer that speaks only the documented codes
+  const auto offer = decode_offer(protocol_.block);
+  if (!offer) return;
+  if (offer->role == kOfferRole) {
+    // The other computer starts a new life of the link: what it sent
+    // before no longer counts as a duplicate.
+    ext.forget_received();
+  }
+  ext.peer_version = std::min(offer->version, kExtensionVersion);
+  ext.peer_features = offer->features;
+  if (offer->role == kAnswerRole) {
+    ext.offer_due = false;
+    return;
+  }
+  encode_offer(protocol_.block, our_offer(kAnswerRole));
+  for (int attempt = 0; attempt < kAnswerAttempts; ++attempt) {
+    if (protocol_.send_command_block()) {
+      ext.offer_due = false;  // the answer told it what this side speaks
+      return;
+    }
+  }
+}
+
+}  // namespace crv::link
