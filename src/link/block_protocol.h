@@ -103,7 +103,8 @@ class BlockProtocol {
   // Checked frames (block_protocol_checked.cpp).
   enum class Taken : uint8_t { kBlock, kDuplicate, kBad };
   bool send_checked_command_block();
-  Taken take_checked_command_block(bool duplicates_only);
+  Taken take_checked_command_block(bool while_sending);
+  void back_off_after_collision();
   SendResult send_checked_data(std::span<const uint8_t> data, uint16_t chunk_size);
   // After a checked request: the block itself, into `buffer`.
   bool receive_checked_data(std::span<uint8_t> buffer, uint16_t chunk_size, uint16_t id);
@@ -130,6 +131,9 @@ class BlockProtocol {
 
   PortDriver& driver_;
   LinkUi& ui_;
+  // A checked block the other side sent while this side was sending: the
+  // next receive_command_block returns it.
+  std::optional<CommandBlockBytes> held_block_;
   uint32_t total_before_block_ = 0;
 };
 

@@ -106,11 +106,17 @@ bool BlockProtocol::send_checked_command_block() {
     if (*reply == kBlockReady) {
       ready = true;
     } else if (*reply == kCheckedBlockRequest) {
-      // The other side sends too. When it is sending again a block this side
-      // has taken (it missed the ACK), it gets its ACK here and listens;
-      // anything new waits for its own turn.
+      // The other side sends too. Its block is taken here: sent again (it
+      // missed the ACK), it is dropped and this side goes on; new, it is
+      // held for this side's next receive, and this send fails as a
+      // collision does, to be tried again once the other side listens.
       driver_.send_byte(kBlockReady);
-      if (take_checked_command_block(true) != Taken::kDuplicate) return false;
+      const Taken taken = take_checked_command_block(true);
+      if (taken == Taken::kBlock) return false;
+      if (taken == Taken::kBad) {
+        back_off_after_collision();
+        return false;
+      }
       driver_.flush_input();
     } else {
       return false;
@@ -137,7 +143,7 @@ bool BlockProtocol::send_checked_command_block() {
   return false;
 }
 
-BlockProtocol::Taken BlockProtocol::take_checked_command_block(bool duplicates_only) {
+BlockProtocol::Taken BlockProtocol::take_checked_command_block(bool while_sending) {
   std::array<uint8_t, kCommandBlockSize + 2 + kBlockTrailerSize> frame{};
   std::optional<uint8_t> first;
   for (int attempt = 0; attempt < kBlockFirstByteAttempts && !first; ++attempt) {
@@ -155,7 +161,7 @@ BlockProtocol::Taken BlockProtocol::take_checked_command_block(bool duplicates_o
                      get_u32le(f, kCommandBlockSize + 4) == crc.value();
   const uint16_t seq = get_u16le(f, kCommandBlockSize + 2);
   const bool duplicate = sound && ext.last_block_seq == seq;
-  if (!sound || (duplicates_only && !duplicate)) {
+  if (!sound) {
     driver_.send_byte(kNak);
     return Taken::kBad;
   }
@@ -163,8 +169,17 @@ BlockProtocol::Taken BlockProtocol::take_checked_command_block(bool duplicates_o
   if (duplicate) return Taken::kDuplicate;
   ext.last_block_seq = seq;
   ext.last_block_checked = true;
-  std::copy(bytes.begin(), bytes.end(), block.bytes.begin());
+  // While this side sends, `block` holds what it sends.
+  CommandBlockBytes& into = while_sending ? held_block_.emplace() : block.bytes;
+  std::copy(bytes.begin(), bytes.end(), into.begin());
   return Taken::kBlock;
+}
+
+void BlockProtocol::back_off_after_collision() {
+  // Both sides answered each other's request: a pause of a few
+  // milliseconds that differs between them lets one go first next time.
+  platform::Clock& clock = driver_.clock();
+  clock.sleep_us(static_cast<uint32_t>(1000 + (clock.monotonic_us() * 2654435761u) % 15000));
 }
 
 // --- Data blocks, sending side: serves what the receiver asks for.
