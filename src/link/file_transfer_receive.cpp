@@ -2,6 +2,7 @@
 // WorkList to its closing step, the files written whole under a temporary
 // name, and the end block with the summary.
 
+#include <algorithm>
 #include <string>
 
 #include "commands/copy_decide.h"
@@ -62,17 +63,27 @@ bool file_step_receive(CopyContext& ctx) {
 
 // One COPY entry's data, written under a temporary name and put in place
 // only when whole. False when the copy ended during the file.
-bool receive_file(CopyContext& ctx, const WorkEntry& e, const std::string& target) {
+//
+// The file is made once its first step went through, so that whatever fails
+// here (the create, a write, the commit) comes after the file's data has
+// started, and the next step tells the sender: a copy that the target ends at
+// a file's first step always means that the file before it did not arrive.
+bool receive_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target) {
   BlockProtocol& p = protocol_of(ctx);
   commands::start_bytes_copied(ctx.win.console);
   commands::TargetFile out(ctx.win.fs);
-  if (!out.create(target)) ctx.state.target_full = true;
   p.transfer_total = 0;
   p.receive_errors = 0;
   std::span<uint8_t> buffer(ctx.state.transfer_buffer);
+  bool started = false;
   for (commands::PieceCursor pieces(e.size); !pieces.done;) {
     const uint32_t n = pieces.next();
     if (!file_step_receive(ctx)) return false;  // `out` removes the partial file
+    if (!started) {
+      started = true;
+      ctx.state.last_data = index;
+      if (!out.create(target)) ctx.state.target_full = true;  // the next step tells the sender
+    }
     p.progress_enabled = true;
     bool received = false;
     const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
@@ -144,7 +155,7 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
         if (!file_step_receive(ctx)) return false;
         continue;
       }
-      if (!receive_file(ctx, e, target)) return false;
+      if (!receive_file(ctx, i, e, target)) return false;
       continue;
     }
     if (!file_step_receive(ctx)) return false;
@@ -184,7 +195,12 @@ bool receive_batch(CopyContext& ctx, uint16_t length) {
   if (handle_entries(ctx, target_dir)) {
     commands::finish_list(ctx);
   } else {
-    commands::report_entries(ctx, ctx.state.handling);
+    // The report stops before a file that did not arrive whole: the sender
+    // counts it as not copied, and [P] sends it again.
+    size_t handled = ctx.state.handling;
+    if (ctx.state.target_full && ctx.state.last_data)
+      handled = std::min(handled, *ctx.state.last_data);
+    commands::report_entries(ctx, handled);
   }
   p.progress_enabled = false;
   return ctx.win.model.listing.has_listing(windows::Half::kRight);

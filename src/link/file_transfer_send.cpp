@@ -54,8 +54,6 @@ bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::st
   p.transfer_total = 0;
   const auto src = fs.open(source, platform::OpenMode::kRead);
   std::span<uint8_t> buffer(ctx.state.transfer_buffer);
-  ctx.state.last_data = index;
-  ctx.state.last_data_done = false;
   bool ok = true;
   for (commands::PieceCursor pieces(e.size); ok && !pieces.done;) {
     const uint32_t n = pieces.next();
@@ -74,6 +72,10 @@ bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::st
       ok = false;
       break;
     }
+    // The file's data starts only once its first step went through: a
+    // target that ends the copy at that step is reporting an earlier file.
+    ctx.state.last_data = index;
+    ctx.state.last_data_done = false;
     p.no_answer_errors = 0;
     p.refused_errors = 0;
     p.progress_enabled = true;
