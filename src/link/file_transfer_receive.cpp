@@ -2,6 +2,7 @@
 // WorkList to its closing step, the files written whole under a temporary
 // name, and the end block with the summary.
 
+#include <algorithm>
 #include <string>
 
 #include "commands/copy_decide.h"
@@ -62,9 +63,15 @@ bool file_step_receive(CopyContext& ctx) {
   return false;
 }
 
-// The pieces of one COPY entry into `out`; `crc` takes the bytes written.
-// False when the copy ended during the file.
-bool receive_pieces(CopyContext& ctx, const WorkEntry& e, commands::TargetFile& out, Crc32& crc) {
+// The pieces of one COPY entry into `out`, made as `target`; `crc` takes
+// the bytes written. False when the copy ended during the file.
+//
+// The file is made once its first step went through, so that whatever fails
+// here (the create, a write, the commit) comes after the file's data has
+// started, and the next step tells the sender: a copy that the target ends at
+// a file's first step always means that the file before it did not arrive.
+bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target,
+                    commands::TargetFile& out, Crc32& crc) {
   BlockProtocol& p = protocol_of(ctx);
   p.transfer_total = 0;
   p.receive_errors = 0;
@@ -72,6 +79,10 @@ bool receive_pieces(CopyContext& ctx, const WorkEntry& e, commands::TargetFile& 
   for (commands::PieceCursor pieces(e.size); !pieces.done;) {
     const uint32_t n = pieces.next();
     if (!file_step_receive(ctx)) return false;  // `out` removes the partial file
+    if (!out.open() && !ctx.state.target_full) {
+      ctx.state.last_data = index;
+      if (!out.create(target)) ctx.state.target_full = true;  // the next step tells the sender
+    }
     p.progress_enabled = true;
     bool received = false;
     ProgressDeadline deadline(p, ctx.limits.repeat_ms);
@@ -143,13 +154,12 @@ Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetF
 // One COPY entry's data, written under a temporary name and put in place
 // only when whole (and, with the whole-file check, only when it matched).
 // False when the copy ended during the file.
-bool receive_file(CopyContext& ctx, const WorkEntry& e, const std::string& target) {
+bool receive_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target) {
   commands::start_bytes_copied(ctx.win.console);
   for (int attempt = 1;; ++attempt) {
     commands::TargetFile out(ctx.win.fs);
-    if (!out.create(target)) ctx.state.target_full = true;
     Crc32 crc;
-    if (!receive_pieces(ctx, e, out, crc)) return false;
+    if (!receive_pieces(ctx, index, e, target, out, crc)) return false;
     if (!ctx.state.file_check) {
       if (out.open() && !out.commit(e)) ctx.state.target_full = true;
       return true;
@@ -213,7 +223,7 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
         if (!file_step_receive(ctx)) return false;
         continue;
       }
-      if (!receive_file(ctx, e, target)) return false;
+      if (!receive_file(ctx, i, e, target)) return false;
       continue;
     }
     if (!file_step_receive(ctx)) return false;
@@ -253,7 +263,12 @@ bool receive_batch(CopyContext& ctx, uint16_t length) {
   if (handle_entries(ctx, target_dir)) {
     commands::finish_list(ctx);
   } else {
-    commands::report_entries(ctx, ctx.state.handling);
+    // The report stops before a file that did not arrive whole: the sender
+    // counts it as not copied, and [P] sends it again.
+    size_t handled = ctx.state.handling;
+    if (ctx.state.target_full && ctx.state.last_data)
+      handled = std::min(handled, *ctx.state.last_data);
+    commands::report_entries(ctx, handled);
   }
   p.progress_enabled = false;
   return ctx.win.model.listing.has_listing(windows::Half::kRight);

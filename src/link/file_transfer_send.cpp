@@ -49,7 +49,8 @@ bool file_step_send(CopyContext& ctx, uint16_t piece_length, bool source_failed)
 // The pieces of one COPY entry, a step before every piece; `crc` takes the
 // bytes sent. A source that cannot be read as listed ends the copy with
 // STEP_ABORT before its piece.
-bool send_pieces(CopyContext& ctx, const WorkEntry& e, const std::string& source, Crc32& crc) {
+bool send_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& source,
+                 Crc32& crc) {
   BlockProtocol& p = protocol_of(ctx);
   platform::DosFs& fs = ctx.win.fs;
   p.transfer_total = 0;
@@ -73,6 +74,10 @@ bool send_pieces(CopyContext& ctx, const WorkEntry& e, const std::string& source
       ok = false;
       break;
     }
+    // The file's data starts only once its first step went through: a
+    // target that ends the copy at that step is reporting an earlier file.
+    ctx.state.last_data = index;
+    ctx.state.last_data_done = false;
     crc.update(buffer.first(n));
     p.no_answer_errors = 0;
     p.refused_errors = 0;
@@ -133,11 +138,9 @@ Check file_check_send(CopyContext& ctx, uint32_t crc) {
 // different is sent again; it counts as copied only once its check matched.
 bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& source) {
   commands::start_bytes_copied(ctx.win.console);
-  ctx.state.last_data = index;
-  ctx.state.last_data_done = false;
   for (int attempt = 1;; ++attempt) {
     Crc32 crc;
-    if (!send_pieces(ctx, e, source, crc)) return false;
+    if (!send_pieces(ctx, index, e, source, crc)) return false;
     if (!ctx.state.file_check) break;
     const Check check = file_check_send(ctx, crc.value());
     if (check == Check::kMatched) break;
