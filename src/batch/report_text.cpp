@@ -173,7 +173,7 @@ ReportGroup copy_summary_group(const CopySummaryReport& s) {
   if (s.simulated) g.line("No files were copied!  ");
   g.line(s.aborted ? "Copy aborted..." : "Copy complete. ");
   if (s.whole_file_check) {
-    g.line(*s.whole_file_check ? "Every file checked end to end (CRC-32)."
+    g.line(*s.whole_file_check ? "Every file checked end to end (CRC-32C)."
                                : "Files checked by chunk sums only (no CRC-32 check).");
   }
   if (s.target_full) {

@@ -88,7 +88,7 @@ struct CopyState {
   // Target side: the length of the piece received last, until the next step
   // arrives. A sender that missed the piece's final ACK sends it again.
   std::optional<uint32_t> piece_may_come_again;
-  // Both sides check every file of this batch end to end (CRC-32 of the
+  // Both sides check every file of this batch end to end (CRC-32C of the
   // whole file) before it is committed; set from the batch-start block.
   bool file_check = false;
   // For the report: the copy used the whole-file check.

@@ -35,6 +35,18 @@ class TargetFile {
   // Copies `count` bytes from an open source; how it ended.
   enum class CopyResult { kDone, kSourceShort, kTargetFailed };
   CopyResult copy_from(platform::FileHandle source, size_t count);
+  // Reads back what was written, `buffer` at a time, into `take`; false when
+  // it cannot be read.
+  template <class Take>
+  bool read_back(std::span<uint8_t> buffer, Take take) {
+    if (!handle_ || !fs_.seek(*handle_, 0, platform::SeekOrigin::kStart)) return false;
+    for (;;) {
+      const auto n = fs_.read(*handle_, buffer);
+      if (!n) return false;
+      if (*n == 0) return true;
+      take(std::span<const uint8_t>(buffer.first(*n)));
+    }
+  }
   // Gives it the entry's date, time and attributes and puts it in place.
   bool commit(const WorkEntry& e);
   // Drops what was written; an existing target stays as it was.

@@ -18,7 +18,7 @@ inline constexpr size_t kStepCode = 12;
 inline constexpr size_t kOperation = 13;
 inline constexpr size_t kCopyCounters = 14;  // 20 bytes
 // The extension: in the batch-start block the whole-file check mark, in a
-// check step the CRC-32 of the file (32-bit).
+// check step the CRC-32C of the file (32-bit).
 inline constexpr size_t kFileCheck = 34;
 }  // namespace step_offset
 
@@ -33,7 +33,7 @@ enum StepCode : uint8_t {
   kStepTargetFull = 2,
   kStepEnd = 4,
   // The extension's whole-file check, after the last piece of a file.
-  kStepCheck = 0x10,        // sender: the file's CRC-32 follows
+  kStepCheck = 0x10,        // sender: the file's CRC-32C follows
   kStepCheckFailed = 0x11,  // target: it differs; the file comes again
 };
 

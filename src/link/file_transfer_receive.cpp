@@ -63,15 +63,15 @@ bool file_step_receive(CopyContext& ctx) {
   return false;
 }
 
-// The pieces of one COPY entry into `out`, made as `target`; `crc` takes
-// the bytes written. False when the copy ended during the file.
+// The pieces of one COPY entry into `out`, made as `target`. False when the
+// copy ended during the file.
 //
 // The file is made once its first step went through, so that whatever fails
 // here (the create, a write, the commit) comes after the file's data has
 // started, and the next step tells the sender: a copy that the target ends at
 // a file's first step always means that the file before it did not arrive.
 bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target,
-                    commands::TargetFile& out, Crc32& crc) {
+                    commands::TargetFile& out) {
   BlockProtocol& p = protocol_of(ctx);
   p.transfer_total = 0;
   p.receive_errors = 0;
@@ -97,7 +97,6 @@ bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const st
     p.progress_enabled = false;
     if (!received) return false;
     ctx.state.piece_may_come_again = n;
-    crc.update(buffer.first(n));
     if (out.open() && !out.write(buffer.first(n))) {
       ctx.state.target_full = true;  // the next step tells the sender
       out.discard();
@@ -109,10 +108,10 @@ bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const st
 
 enum class Check : uint8_t { kMatched, kDiffers, kEnded };
 
-// The sender's whole-file check: the file is committed only when the CRC-32
-// of what was written here is the sender's. The reply says which.
-Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetFile& out,
-                         uint32_t crc) {
+// The sender's whole-file check: the file is committed only when the
+// CRC-32C of what this disk holds of it, read back, is the sender's. The
+// reply says which.
+Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetFile& out) {
   BlockProtocol& p = protocol_of(ctx);
   if (!wait_block(ctx)) {
     link_lost(ctx);
@@ -125,7 +124,12 @@ Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetF
     ctx.state.copy_aborted = commands::kAbortedHere;
     return Check::kEnded;
   }
-  const bool same = get_u32le(p.block.bytes, step_offset::kFileCheck) == crc;
+  const uint32_t sent = get_u32le(p.block.bytes, step_offset::kFileCheck);
+  Crc32c crc;
+  if (out.open() && !out.read_back(ctx.state.transfer_buffer,
+                                   [&](std::span<const uint8_t> bytes) { crc.update(bytes); }))
+    ctx.state.target_full = true;  // what was written cannot be read: a write error
+  const bool same = sent == crc.value();
   if (same && !ctx.state.target_full && out.open() && !out.commit(e))
     ctx.state.target_full = true;
   if (!same) out.discard();
@@ -158,13 +162,12 @@ bool receive_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std:
   commands::start_bytes_copied(ctx.win.console);
   for (int attempt = 1;; ++attempt) {
     commands::TargetFile out(ctx.win.fs);
-    Crc32 crc;
-    if (!receive_pieces(ctx, index, e, target, out, crc)) return false;
+    if (!receive_pieces(ctx, index, e, target, out)) return false;
     if (!ctx.state.file_check) {
       if (out.open() && !out.commit(e)) ctx.state.target_full = true;
       return true;
     }
-    const Check check = file_check_receive(ctx, e, out, crc.value());
+    const Check check = file_check_receive(ctx, e, out);
     if (check == Check::kMatched) return true;
     if (check == Check::kEnded) return false;
     if (attempt == kFileCheckAttempts) {

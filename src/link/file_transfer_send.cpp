@@ -50,7 +50,7 @@ bool file_step_send(CopyContext& ctx, uint16_t piece_length, bool source_failed)
 // bytes sent. A source that cannot be read as listed ends the copy with
 // STEP_ABORT before its piece.
 bool send_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& source,
-                 Crc32& crc) {
+                 Crc32c& crc) {
   BlockProtocol& p = protocol_of(ctx);
   platform::DosFs& fs = ctx.win.fs;
   p.transfer_total = 0;
@@ -105,8 +105,8 @@ bool send_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::
 
 enum class Check : uint8_t { kMatched, kDiffers, kEnded };
 
-// The whole-file check after the last piece: the target compares the CRC-32
-// of what it wrote with the sender's before it commits the file.
+// The whole-file check after the last piece: the target compares the
+// CRC-32C of what it wrote with the sender's before it commits the file.
 Check file_check_send(CopyContext& ctx, uint32_t crc) {
   BlockProtocol& p = protocol_of(ctx);
   uint8_t code = kStepCheck;
@@ -139,7 +139,7 @@ Check file_check_send(CopyContext& ctx, uint32_t crc) {
 bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& source) {
   commands::start_bytes_copied(ctx.win.console);
   for (int attempt = 1;; ++attempt) {
-    Crc32 crc;
+    Crc32c crc;
     if (!send_pieces(ctx, index, e, source, crc)) return false;
     if (!ctx.state.file_check) break;
     const Check check = file_check_send(ctx, crc.value());

@@ -33,7 +33,7 @@ inline constexpr uint8_t kAnswerRole = 1;
 inline constexpr uint8_t kExtensionVersion = 1;
 // Feature bits of version 1.
 inline constexpr uint16_t kFeatureCheckedFraming = 0x0001;  // CRC-32 blocks and chunks
-inline constexpr uint16_t kFeatureFileCheck = 0x0002;       // whole-file check in a copy
+inline constexpr uint16_t kFeatureFileCheck = 0x0002;       // whole-file CRC-32C in a copy
 inline constexpr uint16_t kFeaturesSpoken = kFeatureCheckedFraming | kFeatureFileCheck;
 
 struct Offer {
@@ -107,7 +107,8 @@ struct LinkExtension {
                                         : 0;
   }
   bool checked_framing() const { return (features() & kFeatureCheckedFraming) != 0; }
-  bool file_check() const { return (features() & kFeatureFileCheck) != 0; }
+  // The whole-file check's mark travels in a checked block.
+  bool file_check() const { return checked_framing() && (features() & kFeatureFileCheck) != 0; }
   // The link was lost or the other computer started again.
   void forget_peer();
   // What the other computer sent earlier no longer counts as a duplicate.

@@ -33,7 +33,7 @@ TEST(CopyReportFile, BatchesAndSummaryReachTheReport) {
   report.copy_summary(c, false, false, false, CopyCheck::kSumsOnly);
   const std::string text = fs.file("Z:\\CRV.RPT");
   // Remote copies say how their files were checked; a local copy says nothing.
-  const size_t checked = text.find("Every file checked end to end (CRC-32).");
+  const size_t checked = text.find("Every file checked end to end (CRC-32C).");
   const size_t sums = text.find("Files checked by chunk sums only (no CRC-32 check).");
   ASSERT_NE(checked, std::string::npos) << text;
   ASSERT_NE(sums, std::string::npos) << text;

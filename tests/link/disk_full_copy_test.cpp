@@ -48,6 +48,9 @@ struct FullCase {
   platform::HostOp op;
   int file;   // the file the disk fills on
   int piece;  // kWrite: the piece whose write fails
+  // Both computers speak the extension: the target says so at the file's
+  // whole-file check.
+  bool checked = false;
 };
 
 void PrintTo(const FullCase& c, std::ostream* os) { *os << c.name; }
@@ -61,7 +64,13 @@ long room_before(const FullCase& c) {
 class RemoteCopyDiskFull : public ::testing::TestWithParam<FullCase>, public LinkedPair {
  protected:
   void SetUp() override {
-    for (auto* c : {&a, &b}) c->settings.generate_report = shell::kYes;
+    for (auto* c : {&a, &b}) {
+      c->settings.generate_report = shell::kYes;
+      if (GetParam().checked) {
+        c->protocol.ext.peer_version = kExtensionVersion;
+        c->protocol.ext.peer_features = kFeaturesSpoken;
+      }
+    }
     for (int i = 0; i < kFillFiles; ++i)
       ASSERT_TRUE(make_file(a.fs, "C:\\SRC\\" + fill_name(i), fill_content(i)));
     exchange_listings();
@@ -168,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
         FullCase{"WriteOfTheLastFileOfABatch", HostOp::kWrite, files_in_first_batch() - 1, 0},
         FullCase{"CreateOfTheEmptyFirstFile", HostOp::kOpen, 0, 0},
         FullCase{"CreateOfAFile", HostOp::kOpen, 20, 0},
-        FullCase{"CommitOfAFile", HostOp::kSetTimes, 20, 0}),
+        FullCase{"CommitOfAFile", HostOp::kSetTimes, 20, 0},
+        FullCase{"CheckedWriteOfAOnePieceFile", HostOp::kWrite, 20, 0, true},
+        FullCase{"CheckedWriteOfTheLastPieceOfATwoPieceFile", HostOp::kWrite, 30, 1, true},
+        FullCase{"CheckedCreateOfAFile", HostOp::kOpen, 20, 0, true},
+        FullCase{"CheckedCommitOfAFile", HostOp::kSetTimes, 20, 0, true}),
     [](const ::testing::TestParamInfo<FullCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST_P(NoisyCopy, EveryFileArrivesIdenticalAndOnlyWhatArrivedIsCounted) {
   for (Node* n : {&t.a, &t.b}) {
     const std::string report = n->tree.read("crv.rpt");
     EXPECT_NE(report.find(summary), std::string::npos) << report.substr(report.size() / 2);
-    EXPECT_NE(report.find("Every file checked end to end (CRC-32).\r\n"), std::string::npos);
+    EXPECT_NE(report.find("Every file checked end to end (CRC-32C).\r\n"), std::string::npos);
   }
   EXPECT_GT(faults_injected(t, line.parallel), 100u);
 }
