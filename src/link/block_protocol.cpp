@@ -54,11 +54,6 @@ std::optional<uint8_t> BlockProtocol::receive_request(bool stop_on_key) {
 }
 
 bool BlockProtocol::receive_command_block(bool stop_on_key) {
-  if (held_block_) {
-    block.bytes = *held_block_;
-    held_block_.reset();
-    return true;
-  }
   driver_.flush_input();
   std::optional<uint8_t> request;
   for (int attempt = 0; attempt < kBlockRequestAttempts && !request; ++attempt) {

@@ -61,8 +61,8 @@ class BlockProtocol {
   BlockProtocol(const BlockProtocol&) = delete;
   BlockProtocol& operator=(const BlockProtocol&) = delete;
 
-  CommandBlock block;             // sent from and received into
-  uint32_t transfer_total = 0;    // data-block bytes counted so far
+  CommandBlock block;           // sent from and received into
+  uint32_t transfer_total = 0;  // data-block bytes counted so far
   // Chunk bytes taken by the receiver, ever: what tells a slow line from a
   // dead one.
   uint64_t bytes_moved = 0;
@@ -131,9 +131,7 @@ class BlockProtocol {
 
   PortDriver& driver_;
   LinkUi& ui_;
-  // A checked block the other side sent while this side was sending: the
-  // next receive_command_block returns it.
-  std::optional<CommandBlockBytes> held_block_;
+
   uint32_t total_before_block_ = 0;
 };
 

@@ -106,14 +106,13 @@ bool BlockProtocol::send_checked_command_block() {
     if (*reply == kBlockReady) {
       ready = true;
     } else if (*reply == kCheckedBlockRequest) {
-      // The other side sends too. Its block is taken here: sent again (it
-      // missed the ACK), it is dropped and this side goes on; new, it is
-      // held for this side's next receive, and this send fails as a
-      // collision does, to be tried again once the other side listens.
+      // The other side sends too. A block it sends again (it missed the
+      // ACK for one this side has taken) gets its ACK here, and this side
+      // goes on. Anything new is refused, and this send fails as a
+      // collision does; a short pause that differs between the two sides
+      // lets one of them go first next time.
       driver_.send_byte(kBlockReady);
-      const Taken taken = take_checked_command_block(true);
-      if (taken == Taken::kBlock) return false;
-      if (taken == Taken::kBad) {
+      if (take_checked_command_block(true) != Taken::kDuplicate) {
         back_off_after_collision();
         return false;
       }
@@ -161,7 +160,8 @@ BlockProtocol::Taken BlockProtocol::take_checked_command_block(bool while_sendin
                      get_u32le(f, kCommandBlockSize + 4) == crc.value();
   const uint16_t seq = get_u16le(f, kCommandBlockSize + 2);
   const bool duplicate = sound && ext.last_block_seq == seq;
-  if (!sound) {
+  // While this side sends, only a block it has taken already is taken.
+  if (!sound || (while_sending && !duplicate)) {
     driver_.send_byte(kNak);
     return Taken::kBad;
   }
@@ -169,15 +169,12 @@ BlockProtocol::Taken BlockProtocol::take_checked_command_block(bool while_sendin
   if (duplicate) return Taken::kDuplicate;
   ext.last_block_seq = seq;
   ext.last_block_checked = true;
-  // While this side sends, `block` holds what it sends.
-  CommandBlockBytes& into = while_sending ? held_block_.emplace() : block.bytes;
-  std::copy(bytes.begin(), bytes.end(), into.begin());
+  std::copy(bytes.begin(), bytes.end(), block.bytes.begin());
   return Taken::kBlock;
 }
 
 void BlockProtocol::back_off_after_collision() {
-  // Both sides answered each other's request: a pause of a few
-  // milliseconds that differs between them lets one go first next time.
+  // A pause of a few milliseconds, different on the two sides.
   platform::Clock& clock = driver_.clock();
   clock.sleep_us(static_cast<uint32_t>(1000 + (clock.monotonic_us() * 2654435761u) % 15000));
 }

@@ -206,7 +206,17 @@ void CableLink::idle_poll() {
   windows::WindowModel& m = c_.window_model;
   if (--sh.idle_poll_countdown == 0) {
     sh.idle_poll_countdown = kIdlePollEvery;
-    if (m.listing_changed && send_listing()) m.listing_changed = false;
+    if (m.listing_changed) {
+      if (send_listing()) {
+        m.listing_changed = false;
+      } else {
+        // Both computers may be offering their listings in step, each
+        // finding the other sending: a pass more or less on one side lets
+        // one of them listen while the other sends.
+        const uint64_t us = c_.host.clock.monotonic_us();
+        sh.idle_poll_countdown = static_cast<uint8_t>(kIdlePollEvery + (us / 1000) % 3);
+      }
+    }
     if (sh.remote_batch_hold == 0 && m.cursor_moved && send_cursor_once()) m.cursor_moved = false;
     offer_extensions();
   }

@@ -13,8 +13,8 @@
 #include "commands/copy_screen.h"
 #include "commands/copy_target.h"
 #include "commands/xport.h"
-#include "link/file_transfer.h"
 #include "link/crc32.h"
+#include "link/file_transfer.h"
 #include "link/file_transfer_steps.h"
 #include "platform/le_bytes.h"
 #include "shell/pending_operation.h"
@@ -130,8 +130,7 @@ Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetF
                                    [&](std::span<const uint8_t> bytes) { crc.update(bytes); }))
     ctx.state.target_full = true;  // what was written cannot be read: a write error
   const bool same = sent == crc.value();
-  if (same && !ctx.state.target_full && out.open() && !out.commit(e))
-    ctx.state.target_full = true;
+  if (same && !ctx.state.target_full && out.open() && !out.commit(e)) ctx.state.target_full = true;
   if (!same) out.discard();
   const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
   for (;;) {

@@ -37,10 +37,7 @@ uint64_t now_ms(CopyContext& ctx) { return ctx.protocol->driver().clock().monoto
 }  // namespace
 
 ProgressDeadline::ProgressDeadline(BlockProtocol& p, uint32_t ms)
-    : p_(p),
-      ms_(ms),
-      seen_(p.bytes_moved),
-      deadline_ms_(p.driver().clock().monotonic_ms() + ms) {}
+    : p_(p), ms_(ms), seen_(p.bytes_moved), deadline_ms_(p.driver().clock().monotonic_ms() + ms) {}
 
 bool ProgressDeadline::passed() {
   const uint64_t now = p_.driver().clock().monotonic_ms();

@@ -67,8 +67,7 @@ TEST_P(FileCheck, DamageThatPassesTheChunkChecksIsCaughtByTheWholeFileCheck) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, FileCheck,
-                         ::testing::Values(kFeatureCheckedFraming, kFeaturesSpoken),
+INSTANTIATE_TEST_SUITE_P(, FileCheck, ::testing::Values(kFeatureCheckedFraming, kFeaturesSpoken),
                          [](const auto& p) {
                            return std::string(p.param & kFeatureFileCheck ? "WithTheFileCheck"
                                                                           : "ChunkChecksOnly");

@@ -36,7 +36,8 @@ TEST(HostOptions, AcceptedOptionsAndTheDosTail) {
 TEST(HostOptions, ValuesInBothForms) {
   HostOptionsResult r =
       parse({"--home=/data/crv", "--home-drive", "y:", "--drive", "c=/srv/c", "--drive=D=/srv/d",
-             "--com", "2=/dev/ttyUSB0", "--lpt=4=cable:lab:B", "--memory=512", "--com=4=a=b"});
+             "--com", "2=/dev/ttyUSB0", "--lpt=4=cable:lab:B", "--memory=512", "--com=4=a=b",
+             "--no-extensions"});
   ASSERT_EQ(r.outcome, OptionsOutcome::kRun) << r.text;
   const HostOptions& o = r.options;
   EXPECT_EQ(o.home, "/data/crv");
@@ -49,6 +50,8 @@ TEST(HostOptions, ValuesInBothForms) {
   EXPECT_EQ(o.memory_kb, 512u);
   EXPECT_EQ(o.memory_paragraphs(), 512u * 64);
   EXPECT_EQ(HostOptions{}.memory_paragraphs(), std::nullopt);
+  EXPECT_TRUE(o.no_extensions);
+  EXPECT_FALSE(HostOptions{}.no_extensions);
   EXPECT_EQ(r.exit_code(), 0);
 }
 
@@ -91,7 +94,7 @@ TEST(HostOptions, HelpDocumentsEveryOptionAndVersionNamesTheProgram) {
   EXPECT_EQ(help.exit_code(), 0);
   for (std::string_view name :
        {"--help", "--version", "--home DIR", "--home-drive X", "--drive X=DIR", "--com N=DEV",
-        "--lpt N=DEV", "--memory KB", "CORVANE_HOME", "~/.corvane"})
+        "--lpt N=DEV", "--memory KB", "--no-extensions", "CORVANE_HOME", "~/.corvane"})
     EXPECT_NE(help.text.find(name), std::string::npos) << name;
 
   HostOptionsResult version = parse({"--version"});
