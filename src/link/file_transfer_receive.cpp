@@ -3,6 +3,7 @@
 // name, and the end block with the summary.
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "commands/copy_decide.h"
@@ -30,35 +31,49 @@ using commands::WorkList;
 
 constexpr int kReadyRow = 23;
 
-// One step exchange on the target side; false when the copy ends.
-bool file_step_receive(CopyContext& ctx) {
+// The target side's answer to `step`: `answer`, unless the disk is full
+// (STEP_TARGET_FULL) or Esc was pressed (STEP_ABORT). The code that went
+// out, or nothing when the link was lost.
+std::optional<uint8_t> answer_step(CopyContext& ctx, StepBlock step, uint8_t answer) {
   BlockProtocol& p = protocol_of(ctx);
-  if (!wait_block(ctx)) {
-    link_lost(ctx);
-    return false;
-  }
-  StepBlock step = read_step(p.block);
-  if (step.step_code != kStepContinue) {
-    // The sender ends the copy: its block goes back as the reply.
-    send_until_done(ctx);
-    ctx.state.copy_aborted = commands::kAbortedHere;
-    return false;
-  }
   const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
   for (;;) {
     if (ctx.state.target_full) {
       step.step_code = kStepTargetFull;
     } else if (esc_waiting(ctx)) {
       step.step_code = kStepAbort;
+    } else {
+      step.step_code = answer;
     }
     put_step(p.block, kStepCommand, step);
-    if (p.send_command(gate_of(ctx))) break;
+    if (p.send_command(gate_of(ctx))) return step.step_code;
     if (p.driver().clock().monotonic_ms() >= deadline) {
       link_lost(ctx);
-      return false;
+      return std::nullopt;
     }
   }
-  if (step.step_code == kStepContinue) return true;
+}
+
+// The sender's next step, when it is `expected`; otherwise the sender ends
+// the copy and its block goes back as the reply. False also when the link
+// was lost.
+bool take_step(CopyContext& ctx, uint8_t expected) {
+  if (!wait_block(ctx)) {
+    link_lost(ctx);
+    return false;
+  }
+  if (read_step(protocol_of(ctx).block).step_code == expected) return true;
+  send_until_done(ctx);
+  ctx.state.copy_aborted = commands::kAbortedHere;
+  return false;
+}
+
+// One step exchange on the target side; false when the copy ends.
+bool file_step_receive(CopyContext& ctx) {
+  if (!take_step(ctx, kStepContinue)) return false;
+  const auto sent = answer_step(ctx, read_step(protocol_of(ctx).block), kStepContinue);
+  if (!sent) return false;
+  if (*sent == kStepContinue) return true;
   ctx.state.copy_aborted = commands::kAbortedHere;
   return false;
 }
@@ -112,18 +127,9 @@ enum class Check : uint8_t { kMatched, kDiffers, kEnded };
 // CRC-32C of what this disk holds of it, read back, is the sender's. The
 // reply says which.
 Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetFile& out) {
+  if (!take_step(ctx, kStepCheck)) return Check::kEnded;
   BlockProtocol& p = protocol_of(ctx);
-  if (!wait_block(ctx)) {
-    link_lost(ctx);
-    return Check::kEnded;
-  }
-  StepBlock step = read_step(p.block);
-  if (step.step_code != kStepCheck) {
-    // The sender ends the copy: its block goes back as the reply.
-    send_until_done(ctx);
-    ctx.state.copy_aborted = commands::kAbortedHere;
-    return Check::kEnded;
-  }
+  const StepBlock step = read_step(p.block);
   const uint32_t sent = get_u32le(p.block.bytes, step_offset::kFileCheck);
   Crc32c crc;
   if (out.open() && !out.read_back(ctx.state.transfer_buffer,
@@ -132,24 +138,10 @@ Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetF
   const bool same = sent == crc.value();
   if (same && !ctx.state.target_full && out.open() && !out.commit(e)) ctx.state.target_full = true;
   if (!same) out.discard();
-  const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
-  for (;;) {
-    if (ctx.state.target_full) {
-      step.step_code = kStepTargetFull;
-    } else if (esc_waiting(ctx)) {
-      step.step_code = kStepAbort;
-    } else {
-      step.step_code = same ? kStepContinue : kStepCheckFailed;
-    }
-    put_step(p.block, kStepCommand, step);
-    if (p.send_command(gate_of(ctx))) break;
-    if (p.driver().clock().monotonic_ms() >= deadline) {
-      link_lost(ctx);
-      return Check::kEnded;
-    }
-  }
-  if (step.step_code == kStepContinue) return Check::kMatched;
-  if (step.step_code == kStepCheckFailed) return Check::kDiffers;
+  const auto answered = answer_step(ctx, step, same ? kStepContinue : kStepCheckFailed);
+  if (!answered) return Check::kEnded;
+  if (*answered == kStepContinue) return Check::kMatched;
+  if (*answered == kStepCheckFailed) return Check::kDiffers;
   ctx.state.copy_aborted = commands::kAbortedHere;
   return Check::kEnded;
 }

@@ -1,6 +1,7 @@
 // The sender's side of a Remote copy: batch start, entry pairing, the step
 // before every piece, the file data, and the end block.
 
+#include <optional>
 #include <string>
 
 #include "commands/copy_outcome.h"
@@ -20,29 +21,49 @@ using commands::CopyContext;
 using commands::WorkEntry;
 using commands::WorkList;
 
-// One step exchange; false when either side ended the copy.
-bool file_step_send(CopyContext& ctx, uint16_t piece_length, bool source_failed) {
+struct StepAnswer {
+  uint8_t sent;   // the code that went out
+  uint8_t reply;  // the target's
+};
+
+// One step exchange: a step with `code` (STEP_ABORT once Esc is pressed)
+// and, in a check step, the file's CRC-32C; nothing when the link was lost.
+std::optional<StepAnswer> exchange_step(CopyContext& ctx, uint16_t piece_length, uint8_t code,
+                                        uint32_t file_crc = 0) {
   BlockProtocol& p = protocol_of(ctx);
-  uint8_t code = source_failed ? kStepAbort : kStepContinue;
   const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
   for (;;) {
     if (esc_waiting(ctx)) code = kStepAbort;
     put_step(p.block, kStepCommand, {piece_length, code, ctx.win.pending_operation});
+    if (code == kStepCheck) put_u32le(p.block.bytes, step_offset::kFileCheck, file_crc);
     if (p.send_command(gate_of(ctx))) break;
     if (p.driver().clock().monotonic_ms() >= deadline) {
       link_lost(ctx);
-      return false;
+      return std::nullopt;
     }
   }
   if (!wait_block(ctx)) {
     link_lost(ctx);
-    return false;
+    return std::nullopt;
   }
-  const uint8_t reply = read_step(p.block).step_code;
-  if (reply == kStepContinue && code == kStepContinue) return true;
+  return StepAnswer{code, read_step(p.block).step_code};
+}
+
+// The copy ends at a step: by this side (Esc, a source that cannot be read)
+// or, when this side sent `expected`, by the target.
+void end_at_step(CopyContext& ctx, const StepAnswer& a, uint8_t expected) {
   ctx.state.copy_aborted = commands::kAbortedHere;
-  if (reply == kStepTargetFull) ctx.state.target_full = true;
-  ctx.state.abort_from_target = code == kStepContinue;
+  if (a.reply == kStepTargetFull) ctx.state.target_full = true;
+  ctx.state.abort_from_target = a.sent == expected;
+}
+
+// The step before a piece (or of an entry that is not copied); false when
+// either side ended the copy.
+bool file_step_send(CopyContext& ctx, uint16_t piece_length, bool source_failed) {
+  const auto a = exchange_step(ctx, piece_length, source_failed ? kStepAbort : kStepContinue);
+  if (!a) return false;
+  if (a->sent == kStepContinue && a->reply == kStepContinue) return true;
+  end_at_step(ctx, *a, kStepContinue);
   return false;
 }
 
@@ -108,29 +129,11 @@ enum class Check : uint8_t { kMatched, kDiffers, kEnded };
 // The whole-file check after the last piece: the target compares the
 // CRC-32C of what it wrote with the sender's before it commits the file.
 Check file_check_send(CopyContext& ctx, uint32_t crc) {
-  BlockProtocol& p = protocol_of(ctx);
-  uint8_t code = kStepCheck;
-  const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
-  for (;;) {
-    if (esc_waiting(ctx)) code = kStepAbort;
-    put_step(p.block, kStepCommand, {0, code, ctx.win.pending_operation});
-    put_u32le(p.block.bytes, step_offset::kFileCheck, crc);
-    if (p.send_command(gate_of(ctx))) break;
-    if (p.driver().clock().monotonic_ms() >= deadline) {
-      link_lost(ctx);
-      return Check::kEnded;
-    }
-  }
-  if (!wait_block(ctx)) {
-    link_lost(ctx);
-    return Check::kEnded;
-  }
-  const uint8_t reply = read_step(p.block).step_code;
-  if (code == kStepCheck && reply == kStepContinue) return Check::kMatched;
-  if (code == kStepCheck && reply == kStepCheckFailed) return Check::kDiffers;
-  ctx.state.copy_aborted = commands::kAbortedHere;
-  if (reply == kStepTargetFull) ctx.state.target_full = true;
-  ctx.state.abort_from_target = code == kStepCheck;
+  const auto a = exchange_step(ctx, 0, kStepCheck, crc);
+  if (!a) return Check::kEnded;
+  if (a->sent == kStepCheck && a->reply == kStepContinue) return Check::kMatched;
+  if (a->sent == kStepCheck && a->reply == kStepCheckFailed) return Check::kDiffers;
+  end_at_step(ctx, *a, kStepCheck);
   return Check::kEnded;
 }
 
