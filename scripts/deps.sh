@@ -1,6 +1,8 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages the build and
 # the tests need are present, installing them when we run as root.
-crv_packages="cmake g++ make libncurses-dev libgtest-dev libbenchmark-dev tmux nasm attr dosbox dosfstools mtools"
+# clang and libclang-rt-dev (its sanitizer and fuzzer runtimes, packed apart
+# from it) build the fuzz targets that the tests run.
+crv_packages="cmake g++ make libncurses-dev libgtest-dev libbenchmark-dev tmux nasm attr dosbox dosfstools mtools clang libclang-rt-dev"
 crv_need_deps() {
   local missing=()
   for p in $crv_packages; do

@@ -58,7 +58,7 @@ inline constexpr size_t kBlockTrailerSize = 2 + 4;
 // and size fields and the chunk's bytes).
 //   request  (sender):   "e", id16, length16, crc32
 //   reply    (receiver): code, id16, offset16, size16, crc32
-//   chunk    (sender):   the bytes (both channels), the documented sum, crc32
+//   chunk    (sender):   the bytes (both channels), crc32
 inline constexpr size_t kRequestFrameSize = 1 + 2 + 2 + 4;
 inline constexpr size_t kReplyFrameSize = 1 + 2 + 2 + 2 + 4;
 // Reply codes: send the chunk at offset, the block is whole, or refused.
