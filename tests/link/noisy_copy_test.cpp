@@ -7,12 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/nightly_batch.h"
 #include "link/cable_link.h"
 #include "link/two_computer_fixture.h"
+#include "platform/host_directory.h"
 
 namespace crv::link {
 namespace {
@@ -63,6 +67,22 @@ std::string lower(std::string s) {
   return s;
 }
 
+// Whether every one of `files` files is in place in `dir`. A copy is one
+// long command: the computers answer the test only once it is over, so the
+// test watches the target's disk meanwhile.
+bool all_arrived(const test::TempTree& tree, const std::string& dir, size_t files) {
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    size_t n = 0;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(tree.path(dir), ec))
+      if (!platform::is_temp_file_name(e.path().filename().string())) ++n;
+    if (n >= files) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
 uint64_t faults_injected(TwoComputers& t, bool parallel) {
   std::string error;
   const auto state = t.cables.inspect("link", parallel ? "parallel" : "serial", error);
@@ -95,6 +115,7 @@ TEST_P(NoisyCopy, EveryFileArrivesIdenticalAndOnlyWhatArrivedIsCounted) {
   t.a.start(Node::remote_settings(line.parallel));
   t.b.start(settings);
 
+  ASSERT_TRUE(all_arrived(t.b.tree, "DST", sizes.size()));
   ASSERT_TRUE(t.a.wait_until([](Computer& c) { return c.shell.quit; }, kRunLimit));
   EXPECT_EQ(t.a.run([](Computer& c) { return c.shell.exit_code; }), 0);
   for (size_t i = 0; i < sizes.size(); ++i)
