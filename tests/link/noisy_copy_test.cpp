@@ -98,7 +98,14 @@ class NoisyCopy : public ::testing::TestWithParam<Line> {};
 TEST_P(NoisyCopy, EveryFileArrivesIdenticalAndOnlyWhatArrivedIsCounted) {
   const Line& line = GetParam();
   TwoComputers t(line.cable_options, line.parallel);
-  const auto sizes = file_sizes(line.files, line.largest, line.few_pieces);
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizers slow the handshake-line channel's polling threads many
+  // times over: a tenth of the bytes there.
+  const size_t largest = line.parallel ? line.largest : line.largest / 10;
+#else
+  const size_t largest = line.largest;
+#endif
+  const auto sizes = file_sizes(line.files, largest, line.few_pieces);
   uint64_t total = 0;
   t.a.tree.make_dir("SRC");
   t.b.tree.make_dir("DST");
