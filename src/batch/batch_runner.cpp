@@ -232,9 +232,11 @@ bool BatchRunner::log_right() {
 // 8. One window's function.
 bool BatchRunner::run_function(bool right_window, bool second) {
   make_current(right_window);
-  if (second) c_.input.timed_pause();
   const WindowJob& job = right_window ? c_.batch.record.right : c_.batch.record.left;
+  // A window without a function runs nothing, so there is no second job for
+  // the pause to let the user see coming.
   if (field_text(job.include).empty()) return true;
+  if (second) c_.input.timed_pause();
   switch (job.function) {
     case kFunctionWildcopy:
       wildcopy(job, right_window);

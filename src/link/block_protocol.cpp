@@ -1,17 +1,11 @@
 #include "link/block_protocol.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/clock.h"
 
 namespace crv::link {
-
-namespace {
-
-// Between two looks at the keyboard while an idle loop listens.
-constexpr uint64_t kKeyCheckUs = 10000;
-
-}  // namespace
 
 bool BlockProtocol::send_command_block() {
   if (ext.checked_framing()) return send_checked_command_block();
@@ -40,25 +34,30 @@ bool BlockProtocol::send_command_block() {
   return false;
 }
 
-std::optional<uint8_t> BlockProtocol::receive_request(bool stop_on_key) {
+std::optional<uint8_t> BlockProtocol::receive_request(bool stop_on_key, uint64_t listen_us) {
   if (!stop_on_key) return driver_.receive_byte();
-  const uint64_t deadline = driver_.deadline_after_units(kReceiveUnits);
+  // Blocks on the cable and the keyboard together where the host can; the
+  // loop looks at the keyboard whenever the wait ends without a byte.
+  const uint64_t deadline = driver_.clock().monotonic_us() + listen_us;
   for (;;) {
     const uint64_t now = driver_.clock().monotonic_us();
     if (now >= deadline) return std::nullopt;
-    if (driver_.wait_input_until(std::min(deadline, now + kKeyCheckUs))) {
+    if (driver_.wait_input_or(ui_.key_descriptor(), deadline) ==
+        platform::SerialDevice::Woken::kInput) {
       return driver_.receive_byte();
     }
     if (ui_.peek_key()) return std::nullopt;
   }
 }
 
-bool BlockProtocol::receive_command_block(bool stop_on_key) {
-  driver_.flush_input();
+bool BlockProtocol::receive_command_block(bool stop_on_key, uint64_t listen_us) {
+  // A request that came while this side was still busy is answered.
+  const std::array<uint8_t, 2> requests = {kBlockRequest, kCheckedBlockRequest};
+  driver_.flush_input_keeping(std::span(requests).first(ext.allowed ? 2 : 1), 1);
   std::optional<uint8_t> request;
   for (int attempt = 0; attempt < kBlockRequestAttempts && !request; ++attempt) {
     if (stop_on_key && ui_.peek_key()) return false;
-    const auto b = receive_request(stop_on_key);
+    const auto b = receive_request(stop_on_key, listen_us);
     if (!b) continue;
     if (*b == kBlockRequest || (ext.allowed && *b == kCheckedBlockRequest)) {
       request = b;

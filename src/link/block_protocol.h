@@ -78,8 +78,9 @@ class BlockProtocol {
 
   bool send_command_block();
   // With `stop_on_key`, the wait for the other side's request ends as soon as
-  // a key waits, so that an idle loop stays responsive.
-  bool receive_command_block(bool stop_on_key = false);
+  // a key waits, so that an idle loop stays responsive, and lasts
+  // `listen_us` for each of the request's attempts.
+  bool receive_command_block(bool stop_on_key = false, uint64_t listen_us = kIdleListenUs);
   bool send_command(const LinkGate& gate);
 
   SendResult send_data(std::span<const uint8_t> data);
@@ -94,7 +95,7 @@ class BlockProtocol {
   PortDriver& driver() { return driver_; }
 
  private:
-  std::optional<uint8_t> receive_request(bool stop_on_key);
+  std::optional<uint8_t> receive_request(bool stop_on_key, uint64_t listen_us);
   bool wait_ack_seen();
   uint8_t send_chunk(std::span<const uint8_t> chunk);
   bool receive_chunk(std::span<uint8_t> chunk, uint8_t& checksum);

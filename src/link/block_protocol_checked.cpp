@@ -17,8 +17,10 @@ namespace {
 
 // A chunk the receiver asked for starts to arrive within this time, or the
 // receiver asks again (a sender that was late then finds both requests and
-// serves the last).
-constexpr uint64_t kChunkStartUs = 100'000;
+// serves the last). A sender on a busy host may get the CPU a few hundred
+// milliseconds late; asking again while the chunk is on its way costs a
+// chunk, so the wait covers that.
+constexpr uint64_t kChunkStartUs = kChunkStartFloorUs;
 // After a damaged chunk the line must be quiet this long (or this many byte
 // times, whichever is longer) before the receiver asks again, so that what
 // is still arriving of the damaged chunk is not taken for the next one.

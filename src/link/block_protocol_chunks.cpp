@@ -1,5 +1,7 @@
 #include "link/block_protocol_chunks.h"
 
+#include <algorithm>
+
 #include "platform/ports.h"
 
 namespace crv::link {
@@ -14,6 +16,9 @@ using platform::kMsrDsr;
 // blocks on the port: the handshake lines move a bit every few microseconds
 // while both sides poll.
 constexpr uint64_t kReceiveSpinUs = 200;
+// Without the handshake lines the receiver takes the UART's bytes in
+// batches of up to this many (about 5.6 ms at 115200 baud).
+constexpr size_t kReceiveBatchBytes = 64;
 // Likewise each phase of the nibble handshake inside a chunk.
 constexpr uint64_t kNibbleSpinUs = 0;
 
@@ -30,7 +35,35 @@ uint8_t two_channel_checksum(std::span<const uint8_t> chunk, size_t line_bytes) 
   return sum;
 }
 
+// Three wires: the chunk goes to the transmitter in bursts, and the sender
+// sleeps while the line drains.
+uint8_t send_chunk_uart(PortDriver& driver, std::span<const uint8_t> chunk) {
+  platform::SerialDevice& dev = *driver.serial();
+  platform::Clock& clock = driver.clock();
+  const uint64_t stall_us = units_to_us(driver.timing_unit, kSlowSendUnits);
+  const uint64_t byte_us = 10'000'000 / kBaudTable[driver.baud_index].baud;
+  uint64_t last_progress = clock.monotonic_us();
+  uint8_t sum = 0;
+  size_t front = 0;
+  while (front < chunk.size()) {
+    const size_t n = dev.write_bytes(chunk.subspan(front));
+    for (size_t i = front; i < front + n; ++i) sum = static_cast<uint8_t>(sum + chunk[i]);
+    front += n;
+    const uint64_t now = clock.monotonic_us();
+    if (n > 0) {
+      last_progress = now;
+      continue;
+    }
+    // As below: a device that stops taking bytes cuts the chunk short.
+    if (now - last_progress >= stall_us) break;
+    const auto left = static_cast<uint32_t>(stall_us - (now - last_progress));
+    if (!dev.wait_transmitter(left)) clock.sleep_us(static_cast<uint32_t>(byte_us));
+  }
+  return sum;
+}
+
 uint8_t send_chunk_two_channel(PortDriver& driver, std::span<const uint8_t> chunk) {
+  if (!driver.seven_wire_enabled) return send_chunk_uart(driver, chunk);
   platform::SerialDevice& dev = *driver.serial();
   platform::Clock& clock = driver.clock();
   const bool seven_wire = driver.seven_wire_enabled;
@@ -45,6 +78,7 @@ uint8_t send_chunk_two_channel(PortDriver& driver, std::span<const uint8_t> chun
   // bytes must not hang the loop, so a long standstill cuts the chunk short
   // and the receiver's verdict decides.
   const uint64_t stall_us = units_to_us(driver.timing_unit, kSlowSendUnits);
+  const uint64_t byte_us = 10'000'000 / kBaudTable[driver.baud_index].baud;
   uint64_t last_progress = clock.monotonic_us();
 
   while (to_go > 0) {
@@ -77,6 +111,11 @@ uint8_t send_chunk_two_channel(PortDriver& driver, std::span<const uint8_t> chun
       last_progress = now;
     } else if (now - last_progress >= stall_us) {
       break;
+    } else {
+      // Nothing to do until the receiver moves its line or the UART has
+      // room: wait for the one, at most a byte's time for the other.
+      const uint64_t left = stall_us - (now - last_progress);
+      dev.wait_event(dev.read_modem_status(), static_cast<uint32_t>(std::min(left, byte_us)));
     }
   }
   // Bytes from `front` to the end went over the handshake lines; all but the
@@ -98,7 +137,7 @@ bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uin
 
   const uint32_t start_units =
       driver.baud_index <= kSlowBaudLast ? kSlowChunkStartUnits : kChunkStartUnits;
-  uint64_t budget_us = units_to_us(driver.timing_unit, start_units);
+  uint64_t budget_us = std::max(units_to_us(driver.timing_unit, start_units), kChunkStartFloorUs);
   uint64_t spent_us = 0;
   uint64_t last = clock.monotonic_us();
   uint64_t last_event = last;
@@ -137,6 +176,15 @@ bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uin
     if (spent_us >= budget_us) return false;
     if (event) {
       last_event = now;
+    } else if (!seven_wire) {
+      // Only the UART: sleep until a batch of what is still to come has
+      // arrived, rather than waking for every byte.
+      const auto to_come = static_cast<size_t>(back - front + 1);
+      dev.wait_input(std::min(to_come, kReceiveBatchBytes), msr,
+                     static_cast<uint32_t>(budget_us - spent_us));
+      now = clock.monotonic_us();
+      spent_us += now - last;
+      last = now;
     } else if (now - last_event >= kReceiveSpinUs) {
       dev.wait_event(msr, static_cast<uint32_t>(budget_us - spent_us));
       now = clock.monotonic_us();

@@ -1,6 +1,7 @@
 // The data block: a byte string of up to 65,535 bytes in acknowledged chunks.
 
 #include <algorithm>
+#include <array>
 
 #include "link/block_protocol.h"
 #include "link/block_protocol_chunks.h"
@@ -55,6 +56,11 @@ SendResult BlockProtocol::send_data(std::span<const uint8_t> data, uint16_t chun
   }
   if (!ready) return SendResult::no_answer;
   driver_.rts_toggle = 0;
+  // However the replies come, a chunk that is never acknowledged ends the
+  // block: two sides out of step could otherwise resend it for ever.
+  platform::Clock& clock = driver_.clock();
+  const uint64_t bound_us = no_progress_us(static_cast<uint16_t>(chunk_limit));
+  uint64_t last_ack = clock.monotonic_us();
 
   while (remaining > 0) {
     const size_t start = data.size() - remaining;
@@ -72,10 +78,12 @@ SendResult BlockProtocol::send_data(std::span<const uint8_t> data, uint16_t chun
         bytes_moved += n;
         show_transfer_progress();
         driver_.send_byte(kAckSeen);
+        last_ack = clock.monotonic_us();
         break;
       }
       // GIVE_UP, another byte, or silence.
       if (!reply || *reply != kResend) return SendResult::refused;
+      if (clock.monotonic_us() - last_ack >= bound_us) return SendResult::refused;
       driver_.rts_toggle = toggle_at_start;  // resent, not counted again
     }
   }
@@ -103,7 +111,10 @@ bool BlockProtocol::receive_data(std::span<uint8_t> buffer, uint16_t chunk_size)
   const size_t chunk_limit = std::max<uint16_t>(chunk_size, 1);
   driver_.reset_seven_wire();
   remaining = static_cast<uint16_t>(buffer.size());
-  driver_.flush_input();
+  // A request that came while this side was still busy is answered.
+  const std::array<uint8_t, 2> requests = {kDataRequest, kCheckedDataRequest};
+  driver_.flush_input_keeping(std::span(requests).first(ext.allowed ? 2 : 1),
+                              ext.allowed ? kRequestFrameSize : 1);
 
   bool requested = false;
   int repeats = 0;

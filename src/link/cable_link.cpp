@@ -220,7 +220,12 @@ void CableLink::idle_poll() {
     if (sh.remote_batch_hold == 0 && m.cursor_moved && send_cursor_once()) m.cursor_moved = false;
     offer_extensions();
   }
-  if (protocol_.receive_command_block(true)) dispatch_command();
+  // With nothing of its own to send, a pass may rest on the cable and the
+  // keyboard: either ends the wait at once.
+  const LinkExtension& ext = protocol_.ext;
+  const bool due = m.listing_changed || (m.cursor_moved && sh.remote_batch_hold == 0) ||
+                   (ext.allowed && ext.offer_due && offer_attempts < kOfferAttemptsMax);
+  if (protocol_.receive_command_block(true, due ? kIdleListenUs : kIdleRestUs)) dispatch_command();
 }
 
 // --- The file windows' sends.
@@ -324,6 +329,8 @@ void CableLink::Ui::write_at(int row, int col, std::string_view text) {
 std::optional<platform::BiosKey> CableLink::Ui::peek_key() { return link_.c_.host.keyboard.peek(); }
 
 platform::BiosKey CableLink::Ui::read_key() { return link_.c_.host.keyboard.read(); }
+
+int CableLink::Ui::key_descriptor() { return link_.c_.host.keyboard.wake_descriptor(); }
 
 void CableLink::Ui::invalidate_remote_listing() {
   link_.c_.window_model.listing.put_marker(windows::Half::kRight, 0, windows::kNoListing);

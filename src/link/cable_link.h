@@ -129,8 +129,11 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   // Listings of the other computer taken whole so far: a caller that must
   // see the other computer's disk as it is now waits for this to move.
   uint32_t listings_received = 0;
-  // Offers of the extension tried in this life of the link.
+  // Offers of the extension tried in this life of the link: idle passes on
+  // which the offer is tried before this life of the link gives up on it
+  // (the other computer acknowledges it even when it ignores it).
   uint8_t offer_attempts = 0;
+  static constexpr uint8_t kOfferAttemptsMax = 5;
 
  private:
   class Ui final : public LinkUi {
@@ -140,6 +143,7 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
     void write_at(int row, int col, std::string_view text) override;
     std::optional<platform::BiosKey> peek_key() override;
     platform::BiosKey read_key() override;
+    int key_descriptor() override;
     void invalidate_remote_listing() override;
     void set_copy_aborted(uint8_t value) override;
     void set_cursor_moved_and_listing_changed() override;

@@ -10,9 +10,6 @@
 namespace crv::link {
 namespace {
 
-// Idle passes on which the offer is tried before this life of the link
-// gives up on it (the other computer acknowledges it even when it ignores it).
-constexpr uint8_t kOfferAttempts = 5;
 constexpr int kAnswerAttempts = 3;
 
 Offer our_offer(uint8_t role) { return {kExtensionVersion, role, kFeaturesSpoken}; }
@@ -21,7 +18,7 @@ Offer our_offer(uint8_t role) { return {kExtensionVersion, role, kFeaturesSpoken
 
 void CableLink::offer_extensions() {
   LinkExtension& ext = protocol_.ext;
-  if (!ext.allowed || !ext.offer_due || offer_attempts >= kOfferAttempts) return;
+  if (!ext.allowed || !ext.offer_due || offer_attempts >= kOfferAttemptsMax) return;
   if (!c_.window_model.listing.has_listing(windows::Half::kRight)) return;  // not linked yet
   ++offer_attempts;
   encode_offer(protocol_.block, our_offer(kOfferRole));

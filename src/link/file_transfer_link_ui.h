@@ -21,6 +21,7 @@ class ConsoleLinkUi final : public LinkUi {
   void write_at(int row, int col, std::string_view text) override;
   std::optional<platform::BiosKey> peek_key() override { return keyboard_.peek(); }
   platform::BiosKey read_key() override { return keyboard_.read(); }
+  int key_descriptor() override { return keyboard_.wake_descriptor(); }
   void invalidate_remote_listing() override;
   void set_copy_aborted(uint8_t value) override { copy_.copy_aborted = value; }
   void set_cursor_moved_and_listing_changed() override {

@@ -25,6 +25,9 @@ class LinkUi {
   // The next key without taking it, if one waits.
   virtual std::optional<platform::BiosKey> peek_key() = 0;
   virtual platform::BiosKey read_key() = 0;
+  // What a wait on the cable also watches to see a key coming (see
+  // platform::Keyboard::wake_descriptor); -1: none.
+  virtual int key_descriptor() { return -1; }
 
   // Esc in a time-out report.
   virtual void invalidate_remote_listing() = 0;

@@ -92,12 +92,40 @@ void PortDriver::set_chunk_size(bool parallel_mode, bool turbo_copy, uint8_t for
 }
 
 void PortDriver::flush_input() {
+  kept_count_ = 0;
   if (!serial_) return;
   const uint64_t deadline = deadline_after_units(kFlushUnits);
   while (serial_->data_ready()) {
     serial_->read_byte();
     if (clock_.monotonic_us() >= deadline) break;
   }
+}
+
+void PortDriver::flush_input_keeping(std::span<const uint8_t> starts, size_t max_tail) {
+  kept_count_ = 0;
+  if (!serial_) return;
+  max_tail = std::min(max_tail, kKeptMax);
+  // The last max_tail bytes drained, in a ring; `tail` counts from the last
+  // byte that starts a request (0: none seen since).
+  std::array<uint8_t, kKeptMax> ring{};
+  size_t written = 0;
+  size_t tail = 0;
+  const uint64_t deadline = deadline_after_units(kFlushUnits);
+  while (serial_->data_ready()) {
+    const auto b = serial_->read_byte();
+    if (!b) break;
+    ring[written++ % kKeptMax] = *b;
+    if (std::find(starts.begin(), starts.end(), *b) != starts.end()) {
+      tail = 1;
+    } else if (tail != 0) {
+      ++tail;
+    }
+    if (clock_.monotonic_us() >= deadline) break;
+  }
+  if (tail == 0 || tail > max_tail) return;
+  for (size_t i = 0; i < tail; ++i) kept_[i] = ring[(written - tail + i) % kKeptMax];
+  kept_at_ = 0;
+  kept_count_ = tail;
 }
 
 bool PortDriver::send_wait_serial(uint64_t deadline_us) {
@@ -175,6 +203,7 @@ std::optional<uint8_t> PortDriver::receive_byte_until(uint64_t deadline_us) {
 
 bool PortDriver::wait_input_until(uint64_t deadline_us) {
   if (parallel_) return wait_strobe(true, deadline_us);
+  if (kept_count_ > 0) return true;
   for (;;) {
     if (serial_ && serial_->data_ready()) return true;
     const uint64_t now = clock_.monotonic_us();
@@ -188,7 +217,25 @@ bool PortDriver::wait_input_until(uint64_t deadline_us) {
   }
 }
 
+platform::SerialDevice::Woken PortDriver::wait_input_or(int other, uint64_t deadline_us) {
+  using Woken = platform::SerialDevice::Woken;
+  if (kept_count_ > 0) return Woken::kInput;
+  const uint64_t now = clock_.monotonic_us();
+  if (now >= deadline_us) return Woken::kSlice;
+  const uint64_t left = deadline_us - now;
+  if (serial_) {
+    if (serial_->data_ready()) return Woken::kInput;
+    return serial_->wait_input_or(other, static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX)));
+  }
+  const uint64_t slice = std::min<uint64_t>(left, platform::SerialDevice::kWaitSliceUs);
+  return wait_input_until(now + slice) ? Woken::kInput : Woken::kSlice;
+}
+
 std::optional<uint8_t> PortDriver::receive_serial_until(uint64_t deadline_us) {
+  if (kept_count_ > 0) {
+    --kept_count_;
+    return kept_[kept_at_++];
+  }
   platform::SerialDevice& dev = *serial_;
   for (;;) {
     if (dev.data_ready()) {

@@ -3,9 +3,11 @@
 // line speed, and move single bytes to and from the other computer. One
 // PortDriver per computer; it owns the opened device and the driver state.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "link/port_driver_tables.h"
@@ -39,6 +41,12 @@ class PortDriver {
   void program_uart(uint8_t new_baud_index);
   void set_chunk_size(bool parallel_mode, bool turbo_copy, uint8_t for_baud_index);
   void flush_input();
+  // As flush_input, but a request of the other side that came in before
+  // this side was ready to listen is kept for the next receive: the bytes
+  // from the last one that is in `starts` on, when at most `max_tail` of
+  // them wait. Without this, a side that is busy a moment after its last
+  // answer throws the next request away and costs a receive time-out.
+  void flush_input_keeping(std::span<const uint8_t> starts, size_t max_tail);
   void send_byte(uint8_t byte);
   std::optional<uint8_t> receive_byte();
   void disable_seven_wire();
@@ -62,6 +70,10 @@ class PortDriver {
   // Waits until a byte starts to arrive (serial: data ready; parallel: the
   // other side's strobe) or the deadline passes; reads nothing.
   bool wait_input_until(uint64_t deadline_us);
+  // As wait_input_until, but also ends when `other` is readable (kOther),
+  // or after a slice of the wait when the port cannot watch both (kSlice):
+  // either way the caller looks at its other input and calls again.
+  platform::SerialDevice::Woken wait_input_or(int other, uint64_t deadline_us);
   // Parallel: waits until status bit 7 is `strobe_set`; false at the deadline.
   // The chunk loops poll for `spin_us` before they block on the port.
   bool wait_strobe(bool strobe_set, uint64_t deadline_us, uint64_t spin_us = 0);
@@ -87,6 +99,11 @@ class PortDriver {
   // this side presents a byte of its own.
   uint64_t idle_hold_until_us_ = 0;
   uint64_t last_sent_us_ = 0;  // serial: when send_byte last wrote
+  // Serial: bytes kept by flush_input_keeping, handed out before the port's.
+  static constexpr size_t kKeptMax = 16;
+  std::array<uint8_t, kKeptMax> kept_{};
+  size_t kept_at_ = 0;
+  size_t kept_count_ = 0;
   std::unique_ptr<platform::SerialDevice> serial_;
   std::unique_ptr<platform::ParallelDevice> parallel_;
 };

@@ -42,6 +42,20 @@ inline constexpr uint32_t kParallelTurnaroundDivisor = 2;  // half a unit, about
 inline constexpr uint64_t kRequestSettleUs = 1000;
 // Between two bytes of a chunk the receiver's budget is a fixed poll count.
 inline constexpr uint32_t kChunkByteGapPolls = 65536;
+// The first byte of a chunk may take at least this long: the sender turns
+// round when it gets the CPU, which on a busy host can be a few hundred
+// milliseconds after the request, and a receiver that gave up sooner would
+// ask for the chunk again while it is already on its way.
+inline constexpr uint64_t kChunkStartFloorUs = 400'000;
+// The idle loop listens this long for the other side's request on each
+// pass. A request that comes while it is away is kept for the next pass
+// (see PortDriver::flush_input_keeping), so a short window costs nothing
+// and lets the passes, and what they send, follow each other quickly.
+inline constexpr uint64_t kIdleListenUs = 25'000;
+// An idle loop with nothing of its own to send listens this long instead:
+// it wakes at once for the other side's request or a key, and otherwise
+// costs next to nothing.
+inline constexpr uint64_t kIdleRestUs = 250'000;
 
 constexpr uint64_t polls_to_us(uint64_t polls) { return polls * kPollNs / 1000; }
 constexpr uint64_t units_to_us(uint16_t timing_unit, uint32_t units) {

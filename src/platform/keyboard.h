@@ -34,6 +34,11 @@ class Keyboard {
   // Wait up to `timeout` for a key to be waiting; true if one is.
   virtual bool wait(std::chrono::milliseconds timeout) = 0;
   virtual uint8_t shift_state() = 0;
+  // A descriptor that polls readable when a key may be coming, for a wait
+  // that also watches the cable; -1 when the keyboard cannot be waited on
+  // that way, or when only the passing of time can finish a key (a lone
+  // Esc being told from a sequence).
+  virtual int wake_descriptor() { return -1; }
 };
 
 // Raised by ScriptedKeyboard when a test's script runs out, so that a loop that

@@ -4,9 +4,12 @@
 // its data, status and control registers. Modem lines are logical "asserted"
 // values.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 namespace crv::platform {
 
@@ -32,6 +35,41 @@ class SerialDevice {
   // Block until a byte waits, the modem status differs from `msr_seen`, or
   // `timeout_us` passes; true unless the time ran out.
   virtual bool wait_event(uint8_t msr_seen, uint32_t timeout_us) = 0;
+
+  // Hands the transmitter as many of `bytes` as it takes now, in order;
+  // returns how many it took. A device with an output queue takes them in
+  // one go instead of a call per byte.
+  virtual size_t write_bytes(std::span<const uint8_t> bytes) {
+    size_t n = 0;
+    while (n < bytes.size() && transmitter_empty()) write_byte(bytes[n++]);
+    return n;
+  }
+  // Blocks until the transmitter has room again or `timeout_us` passes;
+  // false when the device cannot wait on it (the caller then sleeps).
+  virtual bool wait_transmitter(uint32_t timeout_us) {
+    (void)timeout_us;
+    return false;
+  }
+  // As wait_event, but a device that can tell how much has arrived waits
+  // until `count` bytes are there (at most about as long as they take on
+  // the line), so that a receiver that knows what is coming takes it in
+  // batches instead of waking for every byte.
+  virtual bool wait_input(size_t count, uint8_t msr_seen, uint32_t timeout_us) {
+    (void)count;
+    return wait_event(msr_seen, timeout_us);
+  }
+  // Blocks until a byte waits, `other` (a descriptor another input, such as
+  // the keyboard, offers: see Keyboard::wake_descriptor) is readable, or
+  // `timeout_us` passes. A device that cannot wait on both waits on itself
+  // for a short slice and says kSlice, so that its caller looks at the
+  // other input in between.
+  enum class Woken : uint8_t { kInput, kOther, kSlice };
+  virtual Woken wait_input_or(int other, uint32_t timeout_us) {
+    (void)other;
+    return wait_event(read_modem_status(), std::min(timeout_us, kWaitSliceUs)) ? Woken::kInput
+                                                                                : Woken::kSlice;
+  }
+  static constexpr uint32_t kWaitSliceUs = 10'000;
 };
 
 class ParallelDevice {

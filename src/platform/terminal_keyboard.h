@@ -28,6 +28,7 @@ class TerminalKeyboard final : public Keyboard {
   // Returns early, without a key, when a signal (a resize) interrupts it.
   bool wait(std::chrono::milliseconds timeout) override;
   uint8_t shift_state() override;
+  int wake_descriptor() override { return keys_.empty() && !decoder_.pending() ? fd_ : -1; }
 
  private:
   // Reads and decodes what arrives within `timeout_ms` (negative: no limit)

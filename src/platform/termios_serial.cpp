@@ -29,9 +29,12 @@ constexpr std::array<SpeedCode, 8> kSpeeds = {{{1200, B1200},
                                                {57600, B57600},
                                                {115200, B115200}}};
 
-// The transmitter counts as empty while fewer bytes than this wait in the
-// driver's output queue: enough to keep the line busy between polls.
-constexpr int kTxQueueLimit = 4;
+// The transmitter counts as empty while the driver's output queue holds
+// less than this much line time: the writer can sleep between bursts and a
+// writer woken late on a busy host still finds the line busy, while the
+// queue stays short enough that what is queued is soon on the wire.
+constexpr uint64_t kTxQueueUs = 20'000;
+constexpr int kTxQueueMin = 4;
 // While the caller waits for a modem-line change (which poll cannot report),
 // the lines are read this often.
 constexpr uint64_t kModemPollUs = 1000;
@@ -124,7 +127,22 @@ bool TermiosSerial::set_speed(uint32_t baud) {
   cfsetospeed(&t, speed->code);
   if (tcsetattr(fd_, TCSANOW, &t) != 0) return false;
   // tcsetattr succeeds when any part applies: check the speed did.
-  return tcgetattr(fd_, &t) == 0 && cfgetospeed(&t) == speed->code;
+  if (tcgetattr(fd_, &t) != 0 || cfgetospeed(&t) != speed->code) return false;
+  byte_us_ = 10'000'000 / baud;
+  tx_limit_ = std::max(kTxQueueMin, static_cast<int>(kTxQueueUs / byte_us_));
+  return true;
+}
+
+int TermiosSerial::queued_output() {
+  int queued = 0;
+  if (ioctl(fd_, TIOCOUTQ, &queued) != 0) return 0;
+  return queued;
+}
+
+void TermiosSerial::wait_writable(uint64_t timeout_us) {
+  pollfd p{fd_, POLLOUT, 0};
+  timespec ts = to_timespec(timeout_us);
+  ppoll(&p, 1, &ts, nullptr);
 }
 
 bool TermiosSerial::fill_read_ahead() {
@@ -140,10 +158,54 @@ bool TermiosSerial::fill_read_ahead() {
 
 bool TermiosSerial::data_ready() { return read_count_ > 0 || fill_read_ahead(); }
 
-bool TermiosSerial::transmitter_empty() {
-  int queued = 0;
-  if (ioctl(fd_, TIOCOUTQ, &queued) != 0) return true;
-  return queued < kTxQueueLimit;
+bool TermiosSerial::transmitter_empty() { return queued_output() < tx_limit_; }
+
+size_t TermiosSerial::write_bytes(std::span<const uint8_t> bytes) {
+  const int room = tx_limit_ - queued_output();
+  if (room <= 0 || bytes.empty()) return 0;
+  const size_t want = std::min(bytes.size(), static_cast<size_t>(room));
+  for (;;) {
+    const ssize_t n = ::write(fd_, bytes.data(), want);
+    if (n > 0) {
+      tx_full_ = static_cast<size_t>(n) < want;
+      return static_cast<size_t>(n);
+    }
+    if (n < 0 && errno == EINTR) continue;
+    tx_full_ = n < 0 && errno == EAGAIN;
+    return 0;  // full, or the line is gone: the protocol notices
+  }
+}
+
+bool TermiosSerial::wait_transmitter(uint32_t timeout_us) {
+  if (tx_full_) {
+    tx_full_ = false;
+    wait_writable(timeout_us);
+    return true;
+  }
+  // Sleep until the queue is down to half its depth, so that the next
+  // burst is worth a wake-up.
+  const int over = queued_output() - tx_limit_ / 2;
+  if (over <= 0) return true;
+  timespec ts = to_timespec(std::min<uint64_t>(timeout_us, static_cast<uint64_t>(over) * byte_us_));
+  nanosleep(&ts, nullptr);
+  return true;
+}
+
+bool TermiosSerial::wait_input(size_t count, uint8_t msr_seen, uint32_t timeout_us) {
+  const uint64_t deadline = now_us() + timeout_us;
+  if (!wait_event(msr_seen, timeout_us)) return false;
+  // The first byte is in; the rest of the batch follows at the line's
+  // pace. Sleep about as long as they take, then take what has come.
+  if (count <= 1) return true;
+  int waiting = 0;
+  if (ioctl(fd_, FIONREAD, &waiting) != 0) return true;
+  const size_t have = read_count_ + static_cast<size_t>(std::max(waiting, 0));
+  if (have >= count) return true;
+  const uint64_t now = now_us();
+  if (now >= deadline) return true;
+  timespec ts = to_timespec(std::min<uint64_t>(deadline - now, (count - have) * byte_us_));
+  nanosleep(&ts, nullptr);
+  return true;
 }
 
 std::optional<uint8_t> TermiosSerial::read_byte() {
@@ -181,6 +243,22 @@ uint8_t TermiosSerial::read_modem_status() {
   if (ioctl(fd_, TIOCMGET, &lines) != 0) return 0;
   return static_cast<uint8_t>(((lines & TIOCM_CTS) ? kMsrCts : 0) |
                               ((lines & TIOCM_DSR) ? kMsrDsr : 0));
+}
+
+SerialDevice::Woken TermiosSerial::wait_input_or(int other, uint32_t timeout_us) {
+  // Modem lines cannot be polled; such a line is watched in slices.
+  if (other < 0 || modem_lines_) return SerialDevice::wait_input_or(other, timeout_us);
+  if (data_ready()) return Woken::kInput;
+  pollfd p[2] = {{fd_, POLLIN, 0}, {other, POLLIN, 0}};
+  timespec ts = to_timespec(timeout_us);
+  const int ready = ppoll(p, 2, &ts, nullptr);
+  if (ready > 0 && (p[1].revents & (POLLIN | POLLHUP | POLLERR))) return Woken::kOther;
+  if (ready > 0 && (p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+    // Nobody on the other side: nothing will arrive, but do not spin.
+    timespec step = to_timespec(std::min<uint64_t>(timeout_us, kHangupStepUs));
+    nanosleep(&step, nullptr);
+  }
+  return data_ready() ? Woken::kInput : Woken::kSlice;
 }
 
 bool TermiosSerial::wait_event(uint8_t msr_seen, uint32_t timeout_us) {

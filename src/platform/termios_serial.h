@@ -36,6 +36,10 @@ class TermiosSerial final : public SerialDevice {
   void write_modem_control(uint8_t mcr) override;
   uint8_t read_modem_status() override;
   bool wait_event(uint8_t msr_seen, uint32_t timeout_us) override;
+  size_t write_bytes(std::span<const uint8_t> bytes) override;
+  bool wait_transmitter(uint32_t timeout_us) override;
+  bool wait_input(size_t count, uint8_t msr_seen, uint32_t timeout_us) override;
+  Woken wait_input_or(int other, uint32_t timeout_us) override;
 
   bool has_modem_lines() const { return modem_lines_; }
   // For a caller that polls the line together with other descriptors.
@@ -44,13 +48,24 @@ class TermiosSerial final : public SerialDevice {
  private:
   TermiosSerial(int fd, const termios& saved, bool modem_lines, int kept_lines);
   bool fill_read_ahead();
+  // Bytes in the driver's output queue (0 where the tty cannot tell).
+  int queued_output();
+  // Waits until the descriptor can take output, at most `timeout_us`.
+  void wait_writable(uint64_t timeout_us);
 
   int fd_;
   termios saved_;  // restored on close
   bool modem_lines_;
   int kept_lines_;  // modem-control bits other than DTR and RTS, left as found
   int written_lines_ = -1;
-  uint8_t read_ahead_[64] = {};
+  // The queue's depth in bytes and one byte's time on the line, from the
+  // speed.
+  int tx_limit_ = 4;
+  uint64_t byte_us_ = 1042;
+  // A write found the driver's buffer full (a pseudo-terminal does not
+  // report its queue, so this is how its writer learns to wait).
+  bool tx_full_ = false;
+  uint8_t read_ahead_[4096] = {};
   size_t read_at_ = 0;
   size_t read_count_ = 0;
 };

@@ -83,6 +83,41 @@ TEST_F(PortSelect, LptMissingFromBiosTableIsNotFoundAndNamed) {
   EXPECT_EQ(port_name(9, "03F8"), "LPT2");
 }
 
+// A request the other side sent while this side was still busy survives the
+// flush that starts this side's exchange; anything else is thrown away.
+TEST_F(PortSelect, FlushKeepsOnlyATrailingRequest) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> waiting;
+    size_t max_tail;
+    std::vector<uint8_t> kept;
+  };
+  const Case cases[] = {
+      {"a lone request", {0x42}, 1, {0x42}},
+      {"leftovers, then a request", {0x06, 0x11, 0x42}, 1, {0x42}},
+      {"a request with bytes after it", {0x42, 0x06}, 1, {}},
+      {"a whole request frame", {0x01, 0x65, 1, 2, 3, 4, 5, 6, 7, 8}, 9, {0x65, 1, 2, 3, 4, 5, 6, 7, 8}},
+      {"a frame longer than allowed", {0x65, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 9, {}},
+      {"no request", {0x06, 0x48}, 9, {}},
+  };
+  hub.uarts[0x3F8] = true;
+  ASSERT_TRUE(driver.select_port(hub, 0, "03F8"));
+  const std::array<uint8_t, 2> starts = {0x42, 0x65};
+  for (const Case& c : cases) {
+    hub.last_serial->rx.assign(c.waiting.begin(), c.waiting.end());
+    driver.flush_input_keeping(starts, c.max_tail);
+    EXPECT_TRUE(hub.last_serial->rx.empty()) << c.what;
+    std::vector<uint8_t> got;
+    while (driver.wait_input_until(clock.monotonic_us())) got.push_back(*driver.receive_byte());
+    EXPECT_EQ(got, c.kept) << c.what;
+  }
+  // A plain flush forgets what was kept.
+  hub.last_serial->rx.assign({0x42});
+  driver.flush_input_keeping(starts, 1);
+  driver.flush_input();
+  EXPECT_FALSE(driver.wait_input_until(clock.monotonic_us()));
+}
+
 TEST_F(PortSelect, NoPortMeansNoDeviceAndSilentReceives) {
   hub.uarts[0x3F8] = true;
   ASSERT_TRUE(driver.select_port(hub, 0, "03F8"));
