@@ -27,6 +27,7 @@ RELAY=${NULLMODEM:-$REPO/../shared/tools/nullmodem.py}
 WANT_CRV=yes
 WANT_LRZSZ=yes
 TRACE=no
+EXT=on
 
 usage() {
   cat <<EOF
@@ -43,6 +44,9 @@ the same relay with the same faults.
   --size BYTES     size of the random file (default $SIZE)
   --runs N         runs per program (default $RUNS)
   --turbo on|off   Turbo Copy in the batch's settings (default $TURBO)
+  --extensions on|off
+                   off: both crv run with --no-extensions, the documented
+                   protocol only (default $EXT)
   --load           keep 2 x nproc busy loops running for the whole benchmark
   --keep           keep the working directory (screens, reports, relay stats)
   --trace          have the relay log every byte it delivers (relay.trace; implies --keep)
@@ -65,6 +69,7 @@ while [ $# -gt 0 ]; do
     --size) SIZE=${2:?}; shift 2 ;;
     --runs) RUNS=${2:?}; shift 2 ;;
     --turbo) TURBO=${2:?}; shift 2 ;;
+    --extensions) EXT=${2:?}; shift 2 ;;
     --load) LOAD=yes; shift ;;
     --keep) KEEP=yes; shift ;;
     --trace) TRACE=yes; KEEP=yes; shift ;;
@@ -92,6 +97,9 @@ esac
 [[ $SEED =~ ^[0-9]+$ ]] || die "--seed wants a number"
 [[ $TIMEOUT =~ ^[0-9]+$ ]] && [ "$TIMEOUT" -gt 0 ] || die "--timeout wants seconds"
 [[ $TURBO == on || $TURBO == off ]] || die "--turbo wants on or off"
+[[ $EXT == on || $EXT == off ]] || die "--extensions wants on or off"
+CRV_OPTS=""
+[ $EXT = off ] && CRV_OPTS="--no-extensions"
 python3 -c "import sys; p=float(sys.argv[1]); sys.exit(not 0 <= p <= 1)" "$FLIP" 2>/dev/null ||
   die "--flip wants a probability from 0 to 1"
 
@@ -105,6 +113,10 @@ if [ $WANT_LRZSZ = yes ] && ! { command -v sz && command -v rz; } >/dev/null; th
   echo "nullmodem_copy: sz/rz not installed (Debian package lrzsz); Corvane runs only" >&2
   WANT_LRZSZ=no
 fi
+
+# CPU seconds of sz and rz, when GNU time is there (Debian package time).
+CPU_TIME=(sh -c 'shift; exec "$@"' -)
+[ -x /usr/bin/time ] && CPU_TIME=(/usr/bin/time -f '%U %S' -o)
 
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/crv-nullmodem.XXXXXX") || die "no temporary directory"
 SOCK=$ROOT/tmux.sock
@@ -141,6 +153,9 @@ date +%s.%N >"$tag.t0"
 "$@"
 rc=$?
 date +%s.%N >"$tag.t1"
+# The CPU time the program used (user and system, in seconds).
+times >"$tag.times"
+tail -1 "$tag.times" | awk '{ for (i = 1; i <= 2; i++) { split($i, a, "m"); t += a[1] * 60 + a[2] } printf "%.2f\n", t }' >"$tag.cpu"
 echo $rc >"$tag.rc"
 EOF
 chmod +x "$ROOT/timed.sh"
@@ -182,6 +197,9 @@ print("wire A->B %d B, B->A %d B; flipped %d/%d; relay late max %.1f ms"
       % (a["wire_bytes"], b["wire_bytes"], a["flipped"], b["flipped"], d["lateness_max_ms"]))
 EOF
 }
+
+# CPU seconds from a file of "user [system]" figures.
+cpu_of() { awk '{ printf "%.2f", $1 + $2; n++ } END { if (!n) printf "-" }' "$1" 2>/dev/null || printf -; }
 
 efficiency() {  # SECONDS
   awk -v n="$SIZE" -v s="$1" -v baud="$BAUD" \
@@ -259,7 +277,7 @@ crv_run() {  # RUN
 
   start_relay "$d" "$seed"
   tm new-session -d -s "rx$run" -x 80 -y 25 \
-    "exec $(q "$ROOT/timed.sh") $(q "$d/rx") $(q "$CRV") --home $(q "$d/home-b") \
+    "exec $(q "$ROOT/timed.sh") $(q "$d/rx") $(q "$CRV") $CRV_OPTS --home $(q "$d/home-b") \
      --drive C=$(q "$d/drive-b") --com 1=$(q "$d/lineB") -3"
   if ! wait_pane "rx$run" "COM1:" 20; then
     tm capture-pane -p -t "rx$run" >"$d/rx.screen" 2>/dev/null
@@ -270,7 +288,7 @@ crv_run() {  # RUN
 
   tm new-session -d -s "tx$run" -x 80 -y 25 \
     "exec $(q "$ROOT/timed.sh") $(q "$d/tx") timeout --foreground -k 5 $TIMEOUT \
-     $(q "$CRV") --home $(q "$d/home-a") --drive C=$(q "$ROOT/src") --com 1=$(q "$d/lineA") \
+     $(q "$CRV") $CRV_OPTS --home $(q "$d/home-a") --drive C=$(q "$ROOT/src") --com 1=$(q "$d/lineA") \
      -3 bench"
   # Until the sender quits: a batch or copy that gives up leaves it at the
   # main screen with [P] offered; that run is stopped at once.
@@ -321,7 +339,7 @@ crv_run() {  # RUN
   tm kill-session -t "tx$run" 2>/dev/null; tm kill-session -t "rx$run" 2>/dev/null
 
   local detail
-  detail="exit $rc; $(relay_summary "$d")$rx_note"
+  detail="exit $rc; cpu tx $(cpu_of "$d/tx.cpu") s, rx $(cpu_of "$d/rx.cpu") s; $(relay_summary "$d")$rx_note"
   [ -n "$why" ] && detail="$why; $detail"
   report crv "$run" "$secs" "$(identical "$d/drive-b")" "$aborted" "$detail"
 }
@@ -332,11 +350,11 @@ lrzsz_run() {  # RUN
   local run=$1 d=$ROOT/lrzsz-$run seed=$((SEED + run - 1))
   mkdir -p "$d/rx"
   start_relay "$d" "$seed"
-  (cd "$d/rx" && exec timeout -k 5 "$TIMEOUT" rz -y <"$d/lineB" >"$d/lineB" 2>"$d/rz.err") &
+  (cd "$d/rx" && exec "${CPU_TIME[@]}" "$d/rz.cpu" timeout -k 5 "$TIMEOUT" rz -y <"$d/lineB" >"$d/lineB" 2>"$d/rz.err") &
   local rz_pid=$!
   local t0 t1 rc
   t0=$(now)
-  (cd "$ROOT/src" && exec timeout -k 5 "$TIMEOUT" sz -8 "$NAME" <"$d/lineA" >"$d/lineA" 2>"$d/sz.err")
+  (cd "$ROOT/src" && exec "${CPU_TIME[@]}" "$d/sz.cpu" timeout -k 5 "$TIMEOUT" sz -8 "$NAME" <"$d/lineA" >"$d/lineA" 2>"$d/sz.err")
   rc=$?
   t1=$(now)
   # rz ends by waiting up to 3 x 10 s for the "OO" that closes a session,
@@ -361,7 +379,7 @@ lrzsz_run() {  # RUN
   [ "$rc" = 124 ] && why="still running after $TIMEOUT s; "
   [ "$rc" != 0 ] && aborted=yes
   report lrzsz "$run" "$(elapsed "$t0" "$t1")" "$(identical "$d/rx")" "$aborted" \
-    "${why}sz exit $rc, rz $rz_rc; $(relay_summary "$d")"
+    "${why}sz exit $rc, rz $rz_rc; cpu sz $(cpu_of "$d/sz.cpu") s, rz $(cpu_of "$d/rz.cpu") s; $(relay_summary "$d")"
 }
 
 # -------------------------------------------------------------------- main
@@ -374,7 +392,7 @@ if [ $LOAD = yes ]; then
 fi
 
 echo "nullmodem_copy: $("$CRV" --version | head -1), $SIZE bytes, $BAUD baud, flip $FLIP," \
-     "seed $SEED, turbo $TURBO, $RUNS run(s), load $LOAD${LOAD_PIDS:+ (${#LOAD_PIDS[@]} busy loops)}," \
+     "seed $SEED, turbo $TURBO, extensions $EXT, $RUNS run(s), load $LOAD${LOAD_PIDS:+ (${#LOAD_PIDS[@]} busy loops)}," \
      "time bound $TIMEOUT s"
 echo "efficiency = file bytes / seconds / (baud / 10); seconds = the sender's start to its exit"
 PROGS=()
