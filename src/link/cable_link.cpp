@@ -204,6 +204,14 @@ void CableLink::idle_poll() {
   if (local()) return;
   shell::ShellState& sh = c_.shell;
   windows::WindowModel& m = c_.window_model;
+  const LinkExtension& ext = protocol_.ext;
+  auto due = [&] {
+    return m.listing_changed || (m.cursor_moved && sh.remote_batch_hold == 0) ||
+           (ext.allowed && ext.offer_due && offer_attempts < kOfferAttemptsMax);
+  };
+  // A pass that had something to send ends soon, also when it sent it: the
+  // caller may be waiting for just that.
+  const bool was_due = due();
   if (--sh.idle_poll_countdown == 0) {
     sh.idle_poll_countdown = kIdlePollEvery;
     if (m.listing_changed) {
@@ -222,10 +230,8 @@ void CableLink::idle_poll() {
   }
   // With nothing of its own to send, a pass may rest on the cable and the
   // keyboard: either ends the wait at once.
-  const LinkExtension& ext = protocol_.ext;
-  const bool due = m.listing_changed || (m.cursor_moved && sh.remote_batch_hold == 0) ||
-                   (ext.allowed && ext.offer_due && offer_attempts < kOfferAttemptsMax);
-  if (protocol_.receive_command_block(true, due ? kIdleListenUs : kIdleRestUs)) dispatch_command();
+  const bool quiet = !was_due && !due();
+  if (protocol_.receive_command_block(true, quiet ? kIdleRestUs : kIdleListenUs)) dispatch_command();
 }
 
 // --- The file windows' sends.

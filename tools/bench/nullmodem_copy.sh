@@ -198,6 +198,16 @@ print("wire A->B %d B, B->A %d B; flipped %d/%d; relay late max %.1f ms"
 EOF
 }
 
+# CPU seconds so far of a process and all its descendants.
+tree_cpu() {  # PID
+  local p kids t=0 hz
+  hz=$(getconf CLK_TCK)
+  for p in $1 $(pgrep -P "$1" 2>/dev/null); do
+    [ "$p" = "$1" ] || { tree_cpu "$p"; echo; } 
+  done | awk -v own="$(awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0)" -v hz="$hz" \
+      '{ t += $1 } END { printf "%.2f\n", t + own / hz }'
+}
+
 # CPU seconds from a file of "user [system]" figures.
 cpu_of() { awk '{ printf "%.2f", $1 + $2; n++ } END { if (!n) printf "-" }' "$1" 2>/dev/null || printf -; }
 
@@ -364,6 +374,7 @@ lrzsz_run() {  # RUN
   local rz_rc="" grace=$(( $(date +%s) + 2 )) end=$(( $(date +%s) + TIMEOUT + 10 ))
   while kill -0 "$rz_pid" 2>/dev/null; do
     if [ "$rc" = 0 ] && [ "$(date +%s)" -ge $grace ] && [ "$(identical "$d/rx")" = yes ]; then
+      tree_cpu "$rz_pid" >"$d/rz.cpu"
       kill -TERM "$rz_pid" 2>/dev/null
       rz_rc="stopped waiting for OO"
       break
