@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,6 +151,75 @@ TEST(TermiosSerial, WaitEventBlocksUntilAByteOrTheTimeout) {
   EXPECT_TRUE(serial->wait_event(0, 5'000'000));
   sender.join();
   EXPECT_EQ(read_within(*serial, 1000), std::optional<uint8_t>(0x42));
+}
+
+// Chunks go out in bursts: whatever write_bytes takes arrives whole and in
+// order, and a writer whose line is full blocks instead of spinning.
+TEST(TermiosSerial, BurstWritesArriveInOrderAndAFullLineBlocks) {
+  Pty pty;
+  auto serial = open_or_fail(pty.slave_path());
+  ASSERT_NE(serial, nullptr);
+  ASSERT_TRUE(serial->set_speed(115200));
+  std::vector<uint8_t> data(200'000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + i / 251);
+
+  // Nobody reads yet: the writer fills what the tty buffers, then waits.
+  size_t sent = 0;
+  double blocked_cpu_ms = 0;
+  for (int rounds = 0; rounds < 10000 && sent < data.size(); ++rounds) {
+    const size_t n = serial->write_bytes(std::span<const uint8_t>(data).subspan(sent));
+    sent += n;
+    if (n > 0) continue;
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    ASSERT_TRUE(serial->wait_transmitter(100'000));
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    blocked_cpu_ms = static_cast<double>(after.tv_sec - before.tv_sec) * 1e3 +
+                     static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e6;
+    break;
+  }
+  ASSERT_GT(sent, 0u);
+  ASSERT_LT(sent, data.size()) << "the tty took everything at once; nothing to block on";
+  EXPECT_LT(blocked_cpu_ms, 30.0);
+
+  // With a reader on the other end, the rest follows.
+  std::vector<uint8_t> got;
+  std::thread reader([&] { got = pty.receive(data.size(), 20'000); });
+  while (sent < data.size()) {
+    const size_t n = serial->write_bytes(std::span<const uint8_t>(data).subspan(sent));
+    sent += n;
+    if (n == 0) serial->wait_transmitter(100'000);
+  }
+  reader.join();
+  EXPECT_EQ(got, data);
+}
+
+// The idle loop's wait: on the line and another descriptor (the keyboard's)
+// at once, whichever comes first.
+TEST(TermiosSerial, WaitsOnTheLineAndAnotherDescriptorTogether) {
+  Pty pty;
+  auto serial = open_or_fail(pty.slave_path());
+  ASSERT_NE(serial, nullptr);
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  using Woken = SerialDevice::Woken;
+
+  auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(serial->wait_input_or(keys[0], 30'000), Woken::kSlice);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(25));
+
+  std::thread typist([&] { ASSERT_EQ(write(keys[1], "k", 1), 1); });
+  EXPECT_EQ(serial->wait_input_or(keys[0], 5'000'000), Woken::kOther);
+  typist.join();
+  char k = 0;
+  ASSERT_EQ(read(keys[0], &k, 1), 1);
+
+  std::thread sender([&] { pty.send({0x62}); });
+  EXPECT_EQ(serial->wait_input_or(keys[0], 5'000'000), Woken::kInput);
+  sender.join();
+  EXPECT_EQ(read_within(*serial, 1000), std::optional<uint8_t>(0x62));
+  close(keys[0]);
+  close(keys[1]);
 }
 
 TEST(TermiosSerial, AHungUpLineTimesOutWithoutSpinning) {

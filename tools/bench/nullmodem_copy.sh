@@ -409,8 +409,10 @@ echo "efficiency = file bytes / seconds / (baud / 10); seconds = the sender's st
 PROGS=()
 [ $WANT_CRV = yes ] && PROGS+=(crv)
 [ $WANT_LRZSZ = yes ] && PROGS+=(lrzsz)
-for prog in "${PROGS[@]}"; do
-  for run in $(seq "$RUNS"); do
+# The programs take turns, so that a change in the machine's load while the
+# benchmark runs falls on both alike.
+for run in $(seq "$RUNS"); do
+  for prog in "${PROGS[@]}"; do
     "${prog}_run" "$run"
   done
 done
