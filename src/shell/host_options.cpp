@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "build_version.h"
+
 namespace crv::shell {
 namespace {
 
@@ -247,7 +249,7 @@ std::string help_text() {
 }
 
 std::string version_text() {
-  return "Corvane (3.00a)\nbuild " __DATE__ " " __TIME__ ", " __VERSION__ "\n";
+  return "Corvane (3.00a)\nbuild " CRV_BUILD_VERSION ", " __VERSION__ "\n";
 }
 
 }  // namespace crv::shell
