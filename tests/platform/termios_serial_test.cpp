@@ -255,8 +255,9 @@ TEST_F(SerialLockTest, AStaleLockIsTakenOverAndALiveOneRefused) {
 // made unreadable to its owner.
 TEST_F(SerialLockTest, NoPermissionNamesTheDevicesGroup) {
   // As root, the device is given to the group a USB serial adapter has.
-  if (const group* dialout = getuid() == 0 ? getgrnam("dialout") : nullptr)
+  if (const group* dialout = getuid() == 0 ? getgrnam("dialout") : nullptr) {
     ASSERT_EQ(chown(pty.slave_path().c_str(), 0, dialout->gr_gid), 0);
+  }
   struct stat st {};
   ASSERT_EQ(stat(pty.slave_path().c_str(), &st), 0);
   int out[2];
