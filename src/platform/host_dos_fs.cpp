@@ -251,7 +251,8 @@ bool disk_full(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG;
 
 }  // namespace
 
-HostDosFs::HostDosFs(DriveMap drives) : drives_(std::move(drives)) {
+HostDosFs::HostDosFs(DriveMap drives)
+    : drives_(std::move(drives)), cache_(drives_.show_dotfiles) {
   for (uint8_t d = 0; d < kDriveLetters; ++d) {
     if (drives_.mapped(d)) {
       current_drive_ = d;  // the first mapped drive, unless C: or the start-up directory says else

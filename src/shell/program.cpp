@@ -30,6 +30,7 @@ namespace {
 std::optional<platform::DriveMap> build_drive_map(const HostSetup& setup, std::string& error) {
   platform::DriveMap map;
   map.start_dir = platform::DriveMap::from_host().start_dir;
+  map.show_dotfiles = setup.options.dotfiles;
   for (const DriveOption& d : setup.drives) {
     if (auto e = map.set(d.letter, d.dir)) {
       error = *e;

@@ -119,6 +119,9 @@ TEST_F(HostDosFsTest, AttributesRoundTripThroughModeAndExtendedAttribute) {
 }
 
 TEST_F(HostDosFsTest, WithoutExtendedAttributesDotFilesReadHiddenAndFilesArchive) {
+  DriveMap with_dotfiles = tree.drives();  // --dotfiles: dot-files are seen
+  with_dotfiles.show_dotfiles = true;
+  fs = std::make_unique<HostDosFs>(with_dotfiles);
   fs->set_fault_hook([](HostOp op, const std::string&) {
     return op == HostOp::kGetXattr || op == HostOp::kSetXattr ? ENOTSUP : 0;
   });

@@ -94,8 +94,12 @@ TEST(HostOptions, HelpDocumentsEveryOptionAndVersionNamesTheProgram) {
   EXPECT_EQ(help.exit_code(), 0);
   for (std::string_view name :
        {"--help", "--version", "--home DIR", "--home-drive X", "--drive X=DIR", "--com N=DEV",
-        "--lpt N=DEV", "--memory KB", "--no-extensions", "CORVANE_HOME", "~/.corvane"})
+        "--lpt N=DEV", "--memory KB", "--no-extensions", "--dotfiles", "-h", "CORVANE_HOME", "~/.corvane"})
     EXPECT_NE(help.text.find(name), std::string::npos) << name;
+
+  EXPECT_EQ(parse({"-h"}).text, help.text) << "-h is --help";
+  EXPECT_TRUE(parse({"--dotfiles"}).options.dotfiles);
+  EXPECT_FALSE(parse({}).options.dotfiles);
 
   HostOptionsResult version = parse({"--version"});
   EXPECT_EQ(version.outcome, OptionsOutcome::kVersion);
