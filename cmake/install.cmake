@@ -12,9 +12,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CRV_USER_DOCS}
 set(CPACK_PACKAGE_NAME corvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "two-computer cable file manager")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Corvane moves files between two computers joined by a serial or parallel\n"
-    "cable and manages the files on both in a full-screen text-mode file manager.")
+set(CPACK_PACKAGE_DESCRIPTION "Corvane moves files between two computers joined by a \
+serial or parallel cable and manages the files on both in a full-screen text-mode \
+file manager.")
 set(CRV_PACKAGE_CONTACT "Corvane developers <corvane@localhost>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_PACKAGE_CONTACT "${CRV_PACKAGE_CONTACT}")
