@@ -31,6 +31,9 @@ std::optional<platform::DriveMap> build_drive_map(const HostSetup& setup, std::s
   platform::DriveMap map;
   map.start_dir = platform::DriveMap::from_host().start_dir;
   map.show_dotfiles = setup.options.dotfiles;
+  // The home on a drive of its own is the other computer's to read only.
+  if (setup.home.own_drive)
+    map.read_only_to_peer[static_cast<size_t>(setup.home.own_drive->letter - 'A')] = true;
   for (const DriveOption& d : setup.drives) {
     if (auto e = map.set(d.letter, d.dir)) {
       error = *e;
