@@ -101,7 +101,7 @@ std::unique_ptr<SerialLock> SerialLock::take(const std::string& directory,
     }
     const std::optional<long> pid = read_lock_pid(lock_path);
     if (pid && process_alive(*pid)) {
-      error = "in use by process " + std::to_string(*pid) + " (lock file " + lock_path + ")";
+      error = "in use by process " + std::to_string(*pid);
       return nullptr;
     }
     // The process that made it is gone (or the file holds no PID): stale.

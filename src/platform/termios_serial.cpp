@@ -1,7 +1,6 @@
 #include "platform/termios_serial.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -14,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "platform/device_open_error.h"
 
 namespace crv::platform {
 namespace {
@@ -76,34 +77,6 @@ void make_line_raw(termios& t) {
   t.c_cc[VTIME] = 0;
 }
 
-// What a failed open(2) of a serial device means to the user.
-std::string open_failure_reason(const std::string& path, int err) {
-  switch (err) {
-    case EACCES:
-    case EPERM: {
-      // Serial devices belong to a group whose members may use them.
-      struct stat st {};
-      group g{};
-      group* found = nullptr;
-      char names[1024];
-      if (stat(path.c_str(), &st) == 0 && st.st_gid != 0)
-        getgrgid_r(st.st_gid, &g, names, sizeof names, &found);
-      if (found != nullptr)
-        return std::string("Permission denied: add your user to the ") + found->gr_name +
-               " group";
-      return "Permission denied";
-    }
-    case EBUSY:
-      return "in use by another program";
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return "no such device " + path;
-    default:
-      return path + ": " + std::strerror(err);
-  }
-}
-
 }  // namespace
 
 bool termios_speed_supported(uint32_t baud) { return find_speed(baud) != nullptr; }
@@ -117,12 +90,12 @@ std::unique_ptr<TermiosSerial> TermiosSerial::open(const std::string& path, std:
   }
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = open_failure_reason(path, errno);
+    error = device_open_failure(path, errno);
     return nullptr;
   }
   // A second open (TIOCEXCL stops all but root's) or a second flock fails.
   if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    error = errno == EWOULDBLOCK ? "in use by another program" : open_failure_reason(path, errno);
+    error = errno == EWOULDBLOCK ? "in use by another program" : device_open_failure(path, errno);
     close(fd);
     return nullptr;
   }
