@@ -1,12 +1,13 @@
 # Installation and the Debian package. `cmake --install` puts the program and
 # the cable tool in bin/, the manual page in share/man/man1 and the user pages
-# (docs/*.md; docs/dev/ is for developers) in share/doc/corvane.
+# (README.md and docs/*.md; docs/dev/ is for developers) in share/doc/corvane.
 include(GNUInstallDirs)
 install(TARGETS crv crv_cable RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/crv.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# README.md beside docs/, as in the sources, so that its links hold.
 file(GLOB CRV_USER_DOCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.md)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CRV_USER_DOCS}
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CRV_USER_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # cpack -G DEB in the build directory makes corvane_VERSION_ARCH.deb.
 set(CPACK_PACKAGE_NAME corvane)
