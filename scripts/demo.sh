@@ -10,7 +10,17 @@ command -v tmux >/dev/null || { echo "The demo needs tmux (apt-get install tmux)
 
 base=${XDG_RUNTIME_DIR:-/tmp}/corvane-demo-$(id -u)
 cable=demo$$
-session=corvane-demo-$$
+session=corvane-demo
+# A tmux server of the demo's own: its settings (no status line, which
+# would leave 80 x 24) touch no other session of the user's.
+server=corvane-demo-$$
+tm() { tmux -L "$server" "$@"; }
+# Where the two ends meet (the program's default cable directory).
+if [ -n "${XDG_RUNTIME_DIR:-}" ]; then
+  cables=$XDG_RUNTIME_DIR/corvane-cables
+else
+  cables=/tmp/corvane-cables-$(id -u)
+fi
 for side in a b; do
   mkdir -p "$base/$side/home" "$base/$side/drive"
 done
@@ -30,17 +40,31 @@ run_side() {  # side, cable end
 cols=$(tput cols 2>/dev/null || echo 80)
 rows=$(tput lines 2>/dev/null || echo 25)
 if [ "$cols" -ge 161 ] && [ "$rows" -ge 25 ]; then
-  tmux new-session -d -s "$session" -x "$cols" -y "$rows" "$(run_side a A)"
-  tmux set-option -t "$session" status off
-  tmux split-window -h -t "$session" "$(run_side b B)"
-  tmux select-layout -t "$session" even-horizontal
+  echo "Corvane demo: computer A on the left, computer B on the right."
+  tm new-session -d -s "$session" -x "$cols" -y "$rows" "$(run_side a A)"
+  tm set-option -g status off
+  tm split-window -h -t "$session" "$(run_side b B)"
+  tm select-layout -t "$session" even-horizontal
 else
-  tmux new-session -d -s "$session" -n computer-A "$(run_side a A)"
-  tmux new-window -t "$session" -n computer-B "$(run_side b B)"
-  tmux set-option -t "$session" status-right "Ctrl-b n: other computer"
-  tmux select-window -t "$session:computer-A"
+  echo "Corvane demo: computer A and computer B are two tmux windows, one at a time."
+  echo "Press Ctrl-b n to switch to the other computer (Ctrl-b p back)."
+  tm new-session -d -s "$session" -x "$cols" -y "$rows" -n computer-A "$(run_side a A)"
+  tm set-option -g status off
+  tm new-window -t "$session" -n computer-B "$(run_side b B)"
+  tm select-window -t "$session:computer-A"
 fi
+echo "Quit both (Q, then Y) to end the demo; Ctrl-b d leaves it running."
 if [ -n "${TMUX:-}" ]; then
-  exec tmux switch-client -t "$session"
+  echo "You are inside tmux: the demo nests in it (press Ctrl-b twice for the demo's"
+  echo "own keys), and the outer status line may leave too little room."
 fi
-exec tmux attach-session -t "$session"
+if [ -t 0 ]; then
+  read -r -p "Press Enter to start. " _ || true
+fi
+TMUX='' tm attach-session -t "$session" || true
+if tm has-session -t "$session" 2>/dev/null; then
+  echo "The demo runs on; return to it with: tmux -L $server attach"
+else
+  # Both Corvanes have quit: the cable's file goes with them.
+  rm -f "$cables/$cable".*
+fi

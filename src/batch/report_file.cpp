@@ -37,6 +37,8 @@ bool ReportFile::failed(bool file_open, platform::FileHandle h) {
 bool ReportFile::report_start(std::string_view left_path, std::string_view right_path) {
   const std::string date(settings_.today_date_text.data(), 8);
   ReportGroup g = opening_group(date, time_text(), left_path, right_path);
+  // The report is this computer's own, also while it serves the other one.
+  const platform::ServingPeerScope own(services_.fs, false);
   auto h = services_.fs.create(report_path(), 0);
   if (!h) return failed(false, 0);
   if (!write_all(*h, g.bytes())) return failed(true, *h);
@@ -47,6 +49,7 @@ bool ReportFile::report_start(std::string_view left_path, std::string_view right
 bool ReportFile::report_stop() { return report_group(closing_group(time_text())); }
 
 bool ReportFile::report_group(const ReportGroup& group) {
+  const platform::ServingPeerScope own(services_.fs, false);
   auto h = services_.fs.open(report_path(), platform::OpenMode::kReadWrite);
   if (!h) return failed(false, 0);
   if (!services_.fs.seek(*h, 0, platform::SeekOrigin::kEnd)) return failed(true, *h);

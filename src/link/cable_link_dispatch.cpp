@@ -65,6 +65,7 @@ void CableLink::dispatch_command() {
     return;
   }
   if (!command_info(code)) return;
+  const platform::ServingPeerScope serving(c_.host.fs, true);
   (this->*kHandlers[code])();
 }
 

@@ -117,6 +117,10 @@ class DosFs {
   virtual DosError last_error() const = 0;
   // Installed at start-up; without one, critical errors fail.
   virtual void set_critical_handler(CriticalHandler handler) = 0;
+  // On while the calls serve the other computer's requests: a change to a
+  // drive it may only read then fails with kAccessDenied.
+  virtual void set_serving_peer(bool on) { (void)on; }
+  virtual bool serving_peer() const { return false; }
 
   // Find first / next. `pattern` is a path whose last part may hold * and ?;
   // `attr_mask` admits hidden, system and directory entries as DOS does.
@@ -211,5 +215,22 @@ class DosFs {
 // ("*.*" -> "???????????", "A*" -> "A???????   ", "*." -> "????????   ",
 // "LONGFILENAME.TXT" -> "LONGFILETXT"); a drive prefix is skipped. Pure.
 std::array<char, 11> parse_fcb_name(std::string_view name);
+
+// Sets whether the file calls serve the other computer for the life of the
+// scope: on around the handling of its requests, off around this computer's
+// own bookkeeping (the report file) done while serving them.
+class ServingPeerScope {
+ public:
+  ServingPeerScope(DosFs& fs, bool on) : fs_(fs), was_(fs.serving_peer()) {
+    fs_.set_serving_peer(on);
+  }
+  ~ServingPeerScope() { fs_.set_serving_peer(was_); }
+  ServingPeerScope(const ServingPeerScope&) = delete;
+  ServingPeerScope& operator=(const ServingPeerScope&) = delete;
+
+ private:
+  DosFs& fs_;
+  bool was_;
+};
 
 }  // namespace crv::platform

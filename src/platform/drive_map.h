@@ -22,6 +22,13 @@ struct DriveMap {
   // and directory are current at start-up, otherwise C:\ (or the first
   // mapped drive when C: is not mapped). Empty: start at the root.
   std::string start_dir;
+  // Whether host files and directories whose names begin with a dot are
+  // seen through the drives (--dotfiles); by default neither computer sees
+  // them, so the other computer cannot reach ~/.ssh and the like.
+  bool show_dotfiles = false;
+  // Drives the other computer may read but not change (the Corvane home on
+  // a drive of its own: CRV.EXE, the batch files a scheduled run starts).
+  std::array<bool, kDriveLetters> read_only_to_peer{};
 
   // C: is the user's home directory ($HOME, else the password database's
   // entry); the start-up directory is the host working directory.

@@ -30,7 +30,7 @@ int64_t ns_of(const timespec& ts) {
 }
 
 
-int read_names(const std::string& dir, std::vector<std::string>& names) {
+int read_names(const std::string& dir, bool dot_names, std::vector<std::string>& names) {
   struct CloseDir {
     void operator()(DIR* d) const { closedir(d); }
   };
@@ -42,6 +42,7 @@ int read_names(const std::string& dir, std::vector<std::string>& names) {
     if (!e) return errno;
     std::string_view name(e->d_name);
     if (name == "." || name == ".." || is_temp_file_name(name)) continue;
+    if (!dot_names && name.starts_with('.')) continue;
     names.emplace_back(name);
   }
 }
@@ -87,7 +88,7 @@ const HostListing* DirectoryCache::get(const std::string& host_dir, const HostFa
 
   int64_t read_at = realtime_ns();
   std::vector<std::string> names;
-  error = read_names(host_dir, names);
+  error = read_names(host_dir, show_dot_names_, names);
   if (error) return nullptr;
   if (same && names == it->second.raw_names) {
     // Read again only because the last change was recent: the same names in

@@ -62,6 +62,9 @@ struct HostListing {
 
 class DirectoryCache {
  public:
+  // Host names that begin with a dot (".bashrc", ".ssh") are in no listing,
+  // and so cannot be reached by any DOS path, unless `show_dot_names`.
+  explicit DirectoryCache(bool show_dot_names = false) : show_dot_names_(show_dot_names) {}
   // The listing of a host directory, read again when it may have changed;
   // nullptr with `error` (an errno value) when it cannot be read.
   const HostListing* get(const std::string& host_dir, const HostFaultHook& fault, int& error);
@@ -92,6 +95,7 @@ class DirectoryCache {
   };
   // Directories kept at most; beyond it the cache starts afresh.
   static constexpr size_t kMaxDirectories = 64;
+  bool show_dot_names_;
   std::unordered_map<std::string, Cached> dirs_;
 };
 

@@ -251,7 +251,8 @@ bool disk_full(int err) { return err == ENOSPC || err == EDQUOT || err == EFBIG;
 
 }  // namespace
 
-HostDosFs::HostDosFs(DriveMap drives) : drives_(std::move(drives)) {
+HostDosFs::HostDosFs(DriveMap drives)
+    : drives_(std::move(drives)), cache_(drives_.show_dotfiles) {
   for (uint8_t d = 0; d < kDriveLetters; ++d) {
     if (drives_.mapped(d)) {
       current_drive_ = d;  // the first mapped drive, unless C: or the start-up directory says else
@@ -315,6 +316,16 @@ std::optional<DosPath> HostDosFs::resolve(std::string_view path, PathUse use) {
       },
       error);
   if (!resolved) fail_dos(error);
+  return resolved;
+}
+
+std::optional<DosPath> HostDosFs::resolve_for_change(std::string_view path, PathUse use) {
+  auto resolved = resolve(path, use);
+  // The other computer may read these drives, never change them.
+  if (resolved && serving_peer_ && drives_.read_only_to_peer[resolved->drive]) {
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
   return resolved;
 }
 
@@ -588,7 +599,8 @@ HostDosFs::OpenFile* HostDosFs::file(FileHandle h) {
 }
 
 std::optional<FileHandle> HostDosFs::open(std::string_view dos_path, OpenMode mode) {
-  auto path = resolve(dos_path, PathUse::kFile);
+  auto path = mode == OpenMode::kRead ? resolve(dos_path, PathUse::kFile)
+                                      : resolve_for_change(dos_path, PathUse::kFile);
   if (!path) return std::nullopt;
   if (path->parts.empty()) {
     fail_dos(DosError::kAccessDenied);
@@ -633,7 +645,7 @@ std::optional<FileHandle> HostDosFs::open(std::string_view dos_path, OpenMode mo
 }
 
 std::optional<FileHandle> HostDosFs::create(std::string_view dos_path, uint8_t attr) {
-  auto path = resolve(dos_path, PathUse::kFile);
+  auto path = resolve_for_change(dos_path, PathUse::kFile);
   if (!path) return std::nullopt;
   if (path->parts.empty() || (attr & (kAttrVolume | kAttrDirectory))) {
     fail_dos(DosError::kAccessDenied);
@@ -863,7 +875,7 @@ bool HostDosFs::set_stamp(FileHandle h, DosStamp stamp) {
 // ---------------------------------------------------------------- names
 
 bool HostDosFs::remove(std::string_view dos_path) {
-  auto path = resolve(dos_path, PathUse::kFile);
+  auto path = resolve_for_change(dos_path, PathUse::kFile);
   if (!path) return false;
   if (path->parts.empty()) return fail_dos(DosError::kFileNotFound);
   auto loc = locate(*path, DosError::kFileNotFound);
@@ -884,9 +896,9 @@ bool HostDosFs::is_current_dir_or_above(uint8_t drive,
 }
 
 bool HostDosFs::rename(std::string_view from, std::string_view to) {
-  auto src = resolve(from, PathUse::kFile);
+  auto src = resolve_for_change(from, PathUse::kFile);
   if (!src) return false;
-  auto dst = resolve(to, PathUse::kFile);
+  auto dst = resolve_for_change(to, PathUse::kFile);
   if (!dst) return false;
   if (src->drive != dst->drive) return fail_dos(DosError::kNotSameDevice);
   if (src->parts.empty() || dst->parts.empty()) return fail_dos(DosError::kAccessDenied);
@@ -928,7 +940,7 @@ std::optional<uint8_t> HostDosFs::get_attributes(std::string_view dos_path) {
 }
 
 bool HostDosFs::set_attributes(std::string_view dos_path, uint8_t attr) {
-  auto path = resolve(dos_path, PathUse::kFile);
+  auto path = resolve_for_change(dos_path, PathUse::kFile);
   if (!path) return false;
   if (path->parts.empty()) return fail_dos(DosError::kPathNotFound);
   if (attr & kAttrVolume) return fail_dos(DosError::kAccessDenied);
@@ -968,7 +980,7 @@ bool HostDosFs::set_attributes(std::string_view dos_path, uint8_t attr) {
 // ---------------------------------------------------------------- directories
 
 bool HostDosFs::make_dir(std::string_view dos_path) {
-  auto path = resolve(dos_path, PathUse::kDirectory);
+  auto path = resolve_for_change(dos_path, PathUse::kDirectory);
   if (!path) return false;
   if (path->parts.empty()) return fail_dos(DosError::kAccessDenied);
   auto parent = walk(path->drive, path->parts, path->parts.size() - 1);
@@ -987,7 +999,7 @@ bool HostDosFs::make_dir(std::string_view dos_path) {
 }
 
 bool HostDosFs::remove_dir(std::string_view dos_path) {
-  auto path = resolve(dos_path, PathUse::kDirectory);
+  auto path = resolve_for_change(dos_path, PathUse::kDirectory);
   if (!path) return false;
   if (path->parts.empty()) return fail_dos(DosError::kAccessDenied);
   if (current_dirs_[path->drive] == path->parts) return fail_dos(DosError::kCurrentDirectory);
@@ -1127,7 +1139,7 @@ std::optional<size_t> HostDosFs::copy_to(FileHandle from, FileHandle to, size_t 
 // ---------------------------------------------------------------- temporary files
 
 std::optional<FileHandle> HostDosFs::create_temp(std::string_view dos_path) {
-  auto path = resolve(dos_path, PathUse::kFile);
+  auto path = resolve_for_change(dos_path, PathUse::kFile);
   if (!path) return std::nullopt;
   if (path->parts.empty()) {
     fail_dos(DosError::kAccessDenied);
@@ -1240,7 +1252,7 @@ bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
 }
 
 void HostDosFs::remove_stale_temps(std::string_view dos_dir) {
-  auto path = resolve(dos_dir, PathUse::kDirectory);
+  auto path = resolve_for_change(dos_dir, PathUse::kDirectory);
   if (!path) return;
   auto host = walk(path->drive, path->parts, path->parts.size());
   if (!host) return;

@@ -39,6 +39,8 @@ class HostDosFs final : public DosFs {
 
   DosError last_error() const override { return last_error_; }
   void set_critical_handler(CriticalHandler handler) override { critical_ = std::move(handler); }
+  void set_serving_peer(bool on) override { serving_peer_ = on; }
+  bool serving_peer() const override { return serving_peer_; }
 
   bool find_first(std::string_view pattern, uint8_t attr_mask, FindBlock& dta) override;
   bool find_next(FindBlock& dta) override;
@@ -98,6 +100,9 @@ class HostDosFs final : public DosFs {
   bool fail_dos(DosError error);
 
   std::optional<DosPath> resolve(std::string_view path, PathUse use);
+  // resolve() for a call that changes the file system: refused with
+  // kAccessDenied while serving the other computer on a drive it may only read.
+  std::optional<DosPath> resolve_for_change(std::string_view path, PathUse use);
   // The host directory of the first `count` parts of a path.
   std::optional<std::string> walk(uint8_t drive, const std::vector<std::string>& parts,
                                   size_t count);
@@ -132,6 +137,7 @@ class HostDosFs final : public DosFs {
   CriticalHandler critical_;
   HostFaultHook fault_;
   uint8_t current_drive_ = kDriveC;
+  bool serving_peer_ = false;
   std::array<std::vector<std::string>, kDriveLetters> current_dirs_;
   DirectoryCache cache_;
   StoredBitsMemo stored_memo_;

@@ -1,5 +1,6 @@
 #include "platform/host_port_hub.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "platform/ppdev_parallel.h"
@@ -64,6 +65,8 @@ bool apply_port_option(PortConfig& config, bool lpt, std::string_view value, std
 }
 
 std::unique_ptr<SerialDevice> HostPortHub::open_serial_device(const std::string& device) {
+  last_device_ = device;
+  last_error_.clear();
   if (device.empty() || device == kNoDevice) {
     last_error_ = "no device";
     return nullptr;
@@ -82,6 +85,8 @@ std::unique_ptr<SerialDevice> HostPortHub::open_serial_device(const std::string&
 }
 
 std::unique_ptr<ParallelDevice> HostPortHub::open_parallel_device(const std::string& device) {
+  last_device_ = device;
+  last_error_.clear();
   if (device.empty() || device == kNoDevice) {
     last_error_ = "no device";
     return nullptr;
@@ -132,6 +137,14 @@ std::unique_ptr<ParallelDevice> HostPortHub::open_parallel(uint16_t base) {
     if (kStandardLptAddresses[i] == base) return open_parallel_device(config_.lpt[i]);
   last_error_ = "no parallel port at this address";
   return nullptr;
+}
+
+std::string HostPortHub::report_open_failure(std::string_view port_name) {
+  if (last_error_.empty()) return {};
+  std::string note = std::string(port_name) + " (" + last_device_ + "): " + last_error_;
+  if (std::find(reported_.begin(), reported_.end(), note) == reported_.end())
+    reported_.push_back(std::move(note));
+  return last_error_;
 }
 
 }  // namespace crv::platform

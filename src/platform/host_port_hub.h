@@ -54,6 +54,10 @@ class HostPortHub final : public PortHub {
   const PortConfig& config() const { return config_; }
   // Why the last open failed, for a diagnostic.
   const std::string& last_error() const { return last_error_; }
+  std::string report_open_failure(std::string_view port_name) override;
+  // Each failure shown to the user, as "COM1 (/dev/ttyUSB0): reason", for
+  // stderr once the terminal is given back.
+  const std::vector<std::string>& reported_failures() const { return reported_; }
 
  private:
   std::unique_ptr<SerialDevice> open_serial_device(const std::string& device);
@@ -65,6 +69,8 @@ class HostPortHub final : public PortHub {
   std::array<std::optional<uint16_t>, 4> com_table_;
   std::array<std::optional<uint16_t>, 4> lpt_table_;
   std::string last_error_;
+  std::string last_device_;  // the device of the last open
+  std::vector<std::string> reported_;
 };
 
 }  // namespace crv::platform

@@ -381,7 +381,8 @@ void KeyDecoder::feed(uint8_t b, std::vector<BiosKey>& out) {
 void KeyDecoder::finish_escape(std::vector<BiosKey>& out) {
   std::string seq;
   seq.swap(seq_);
-  if (seq.size() >= kMaxSequence) return;
+  // ESC, the introducer and the final byte at least.
+  if (seq.size() < 3 || seq.size() >= kMaxSequence) return;
   const char final_byte = seq.back();
   const std::string_view params(seq.data() + 2, seq.size() - 3);
   const std::optional<BiosKey> key =

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <optional>
 #include <span>
 
@@ -93,6 +95,10 @@ class PortHub {
   // The UART at an I/O address, when one answers there (the UART test).
   virtual std::unique_ptr<SerialDevice> open_serial(uint16_t base) = 0;
   virtual std::unique_ptr<ParallelDevice> open_parallel(uint16_t base) = 0;
+  // Why the last open failed, in words for the user ("in use by process
+  // 1234"), or nothing; called when the failure is shown for `port_name`,
+  // so that the host can also log it.
+  virtual std::string report_open_failure(std::string_view /*port_name*/) { return {}; }
 };
 
 }  // namespace crv::platform

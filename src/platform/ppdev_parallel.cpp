@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/device_open_error.h"
+
 namespace crv::platform {
 namespace {
 
@@ -29,11 +31,12 @@ uint64_t now_us() {
 std::unique_ptr<PpdevParallel> PpdevParallel::open(const std::string& path, std::string& error) {
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
+    error = device_open_failure(path, errno);
     return nullptr;
   }
   if (ioctl(fd, PPCLAIM) != 0) {
-    error = "cannot claim " + path + " as a parallel port: " + std::strerror(errno);
+    error = errno == EBUSY ? std::string("in use by another program")
+                           : "cannot claim " + path + " as a parallel port: " + std::strerror(errno);
     close(fd);
     return nullptr;
   }

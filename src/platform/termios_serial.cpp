@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -11,6 +13,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "platform/device_open_error.h"
 
 namespace crv::platform {
 namespace {
@@ -80,12 +84,25 @@ void make_line_raw(termios& t) {
 
 bool termios_speed_supported(uint32_t baud) { return find_speed(baud) != nullptr; }
 
-std::unique_ptr<TermiosSerial> TermiosSerial::open(const std::string& path, std::string& error) {
+std::unique_ptr<TermiosSerial> TermiosSerial::open(const std::string& path, std::string& error,
+                                                   const std::string& lock_directory) {
+  std::unique_ptr<SerialLock> lock;
+  if (!lock_directory.empty() && access(path.c_str(), F_OK) == 0) {
+    lock = SerialLock::take(lock_directory, path, error);
+    if (!lock) return nullptr;
+  }
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = "cannot open " + path + ": " + std::strerror(errno);
+    error = device_open_failure(path, errno);
     return nullptr;
   }
+  // A second open (TIOCEXCL stops all but root's) or a second flock fails.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    error = errno == EWOULDBLOCK ? "in use by another program" : device_open_failure(path, errno);
+    close(fd);
+    return nullptr;
+  }
+  ioctl(fd, TIOCEXCL);
   termios saved{};
   if (tcgetattr(fd, &saved) != 0) {
     error = path + " is not a serial line: " + std::strerror(errno);
@@ -105,16 +122,22 @@ std::unique_ptr<TermiosSerial> TermiosSerial::open(const std::string& path, std:
   int lines = 0;
   bool modem_lines = ioctl(fd, TIOCMGET, &lines) == 0;
   std::unique_ptr<TermiosSerial> serial(
-      new TermiosSerial(fd, saved, modem_lines, lines & ~kSettableLines));
+      new TermiosSerial(fd, saved, modem_lines, lines & ~kSettableLines, std::move(lock)));
   serial->set_speed(kOpenBaud);
   return serial;
 }
 
-TermiosSerial::TermiosSerial(int fd, const termios& saved, bool modem_lines, int kept_lines)
-    : fd_(fd), saved_(saved), modem_lines_(modem_lines), kept_lines_(kept_lines) {}
+TermiosSerial::TermiosSerial(int fd, const termios& saved, bool modem_lines, int kept_lines,
+                             std::unique_ptr<SerialLock> lock)
+    : fd_(fd),
+      saved_(saved),
+      modem_lines_(modem_lines),
+      kept_lines_(kept_lines),
+      lock_(std::move(lock)) {}
 
 TermiosSerial::~TermiosSerial() {
   tcsetattr(fd_, TCSANOW, &saved_);
+  ioctl(fd_, TIOCNXCL);
   close(fd_);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/ports.h"
+#include "platform/serial_lock.h"
 
 namespace crv::platform {
 
@@ -21,9 +22,14 @@ bool termios_speed_supported(uint32_t baud);
 
 class TermiosSerial final : public SerialDevice {
  public:
-  // Opens `path` as a serial line at 9600 baud. Fails, saying why, when it
-  // cannot be opened or is no tty.
-  static std::unique_ptr<TermiosSerial> open(const std::string& path, std::string& error);
+  // Opens `path` as a serial line at 9600 baud, for this process alone: under
+  // a lock file in `lock_directory` (none when empty), with the tty in
+  // exclusive mode and an flock on it. Fails, saying why in words for the
+  // user ("in use by process 1234", "Permission denied: add your user to
+  // the dialout group"), when it cannot be opened or is no tty.
+  static std::unique_ptr<TermiosSerial> open(const std::string& path, std::string& error,
+                                             const std::string& lock_directory =
+                                                 default_lock_directory());
   ~TermiosSerial() override;
   TermiosSerial(const TermiosSerial&) = delete;
   TermiosSerial& operator=(const TermiosSerial&) = delete;
@@ -46,7 +52,8 @@ class TermiosSerial final : public SerialDevice {
   int fd() const { return fd_; }
 
  private:
-  TermiosSerial(int fd, const termios& saved, bool modem_lines, int kept_lines);
+  TermiosSerial(int fd, const termios& saved, bool modem_lines, int kept_lines,
+                std::unique_ptr<SerialLock> lock);
   bool fill_read_ahead();
   // Bytes in the driver's output queue (0 where the tty cannot tell).
   int queued_output();
@@ -68,6 +75,7 @@ class TermiosSerial final : public SerialDevice {
   uint8_t read_ahead_[4096] = {};
   size_t read_at_ = 0;
   size_t read_count_ = 0;
+  std::unique_ptr<SerialLock> lock_;  // dropped after the line is closed
 };
 
 }  // namespace crv::platform

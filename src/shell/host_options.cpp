@@ -2,11 +2,13 @@
 
 #include <charconv>
 
+#include "build_version.h"
+
 namespace crv::shell {
 namespace {
 
 enum class OptionId : uint8_t { kHelp, kVersion, kHome, kHomeDrive, kDrive, kCom, kLpt, kMemory,
-                               kNoExtensions };
+                               kNoExtensions, kDotfiles };
 
 struct OptionSpec {
   OptionId id;
@@ -16,7 +18,10 @@ struct OptionSpec {
 };
 
 constexpr OptionSpec kOptionTable[] = {
-    {.id = OptionId::kHelp, .name = "help", .value_name = "", .help = "show this help and exit"},
+    {.id = OptionId::kHelp,
+     .name = "help",
+     .value_name = "",
+     .help = "show this help and exit (also -h)"},
     {.id = OptionId::kVersion,
      .name = "version",
      .value_name = "",
@@ -58,6 +63,12 @@ constexpr OptionSpec kOptionTable[] = {
      .help = "speak only the documented cable protocol: offer no\n"
              "extension to the other computer and ignore its offer\n"
              "(no CRC-32 checks, no whole-file check)"},
+    {.id = OptionId::kDotfiles,
+     .name = "dotfiles",
+     .value_name = "",
+     .help = "show host files and directories whose names begin with\n"
+             "a dot (~/.ssh, ~/.bashrc) through the drives; by default\n"
+             "neither computer sees or reaches them"},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -147,6 +158,9 @@ std::optional<std::string> apply(const OptionSpec& o, std::string_view value,
     case OptionId::kNoExtensions:
       opt.no_extensions = true;
       return std::nullopt;
+    case OptionId::kDotfiles:
+      opt.dotfiles = true;
+      return std::nullopt;
   }
   return "internal: unhandled option";
 }
@@ -162,6 +176,10 @@ HostOptionsResult parse_host_options(std::span<const std::string_view> args) {
   };
   for (size_t i = 0; i < args.size(); ++i) {
     std::string_view arg = args[i];
+    if (arg == "-h") {  // the usual short form; no DOS option is -h
+      if (r.outcome == OptionsOutcome::kRun) r.outcome = OptionsOutcome::kHelp;
+      continue;
+    }
     if (!arg.starts_with("--")) {
       if (!r.options.dos_tail.empty()) r.options.dos_tail += ' ';
       r.options.dos_tail += arg;
@@ -242,12 +260,13 @@ std::string help_text() {
        "that keeps the saved Options settings), batch files and the report CRV.RPT.\n"
        "It appears as drive Z: (or --home-drive) unless it lies under a mapped drive.\n"
        "Exit status: 0 Quit, 1 batch file not found, 2 not a batch file, 3 not\n"
-       "enough memory, 64 bad host option.\n";
+       "enough memory or a damaged bootstrap image, 64 bad host option, 70 no\n"
+       "terminal or an internal error.\n";
   return t;
 }
 
 std::string version_text() {
-  return "Corvane (3.00a)\nbuild " __DATE__ " " __TIME__ ", " __VERSION__ "\n";
+  return "Corvane (3.00a)\nbuild " CRV_BUILD_VERSION ", " __VERSION__ "\n";
 }
 
 }  // namespace crv::shell

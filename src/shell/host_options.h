@@ -36,6 +36,7 @@ struct HostOptions {
   std::array<std::optional<std::string>, kPortCount> lpt;
   std::optional<uint32_t> memory_kb;
   bool no_extensions = false;  // only the documented cable protocol
+  bool dotfiles = false;       // host dot-files seen through the drives
   // --memory as the 16-byte paragraphs the memory services report.
   std::optional<uint32_t> memory_paragraphs() const {
     if (!memory_kb) return std::nullopt;

@@ -1,10 +1,12 @@
 #include "shell/main_loop.h"
 
+#include <cctype>
 #include <string>
 
 #include "link/port_driver_text.h"
 #include "commands/erase.h"
 #include "commands/window_commands.h"
+#include "platform/text_screen.h"
 #include "shell/dos_shell.h"
 #include "shell/main_screen.h"
 #include "windows/window_draw.h"
@@ -23,8 +25,9 @@ void report_missing_port(Computer& c) {
   con.print_text("Port", Colour::kHiLight);
   con.print_text(" ", Colour::kLoLight);
   const std::string address(c.settings.port_address.begin(), c.settings.port_address.end());
-  const std::string text = link::port_name(c.settings.live.port, address) + ": " +
-                           "not found. Press any key to continue...";
+  const std::string name = link::port_name(c.settings.live.port, address);
+  const std::string text =
+      missing_port_text(name, c.host.ports.report_open_failure(name), static_cast<size_t>(platform::kScreenCols) - 5);
   con.print_text(std::string_view(text), Colour::kHiLight);
   c.input.read_key();
   con.clear_message_line();
@@ -56,6 +59,20 @@ bool quit_command(Computer& c) {
 }
 
 }  // namespace
+
+std::string missing_port_text(std::string_view port_name, std::string_view reason,
+                              size_t width) {
+  const std::string found = std::string(port_name) + ": not found.";
+  const std::string wait = "Press any key to continue...";
+  if (reason.empty()) return found + " " + wait;
+  std::string why(reason);
+  why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  if (!why.ends_with('.')) why += '.';
+  // The reason comes first: the key wait is dropped when both do not fit.
+  std::string text = found + " " + why;
+  if (text.size() + 1 + wait.size() <= width) text += " " + wait;
+  return text.substr(0, width);
+}
 
 void quit_program(Computer& c) {
   ui::Console& con = c.console;

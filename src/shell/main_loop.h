@@ -2,6 +2,9 @@
 // The only idle loop: keys go to the main menu, and while no key waits the
 // clock is kept current and the link is served.
 
+#include <string>
+#include <string_view>
+
 #include "platform/keyboard.h"
 #include "shell/computer.h"
 
@@ -26,6 +29,11 @@ void quit_program(Computer& c);
 // Resumes an interrupted operation on this computer: tag-Erase, a copy or a
 // batch step, by the kind in `op`. Returns the redraw request.
 bool resume_pending_operation(Computer& c, uint8_t op);
+
+// The message-line text after "Port " when a port cannot be opened: the
+// port's name, "not found.", the host's reason when it gives one, and the key
+// wait, in at most `width` columns.
+std::string missing_port_text(std::string_view port_name, std::string_view reason, size_t width);
 
 // Binds the shell's own main-menu handlers (Quit, P, N).
 void bind_shell_handlers(Computer& c);

@@ -4,6 +4,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "install/bootstrap_image.h"
 #include "platform/cp437.h"
@@ -29,6 +30,10 @@ namespace {
 std::optional<platform::DriveMap> build_drive_map(const HostSetup& setup, std::string& error) {
   platform::DriveMap map;
   map.start_dir = platform::DriveMap::from_host().start_dir;
+  map.show_dotfiles = setup.options.dotfiles;
+  // The home on a drive of its own is the other computer's to read only.
+  if (setup.home.own_drive)
+    map.read_only_to_peer[static_cast<size_t>(setup.home.own_drive->letter - 'A')] = true;
   for (const DriveOption& d : setup.drives) {
     if (auto e = map.set(d.letter, d.dir)) {
       error = *e;
@@ -66,7 +71,8 @@ void show_exit_message(const std::string& cp437) {
 }
 
 int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
-                    platform::PortConfig ports_config, std::string& exit_message) {
+                    platform::PortConfig ports_config, std::string& exit_message,
+                    std::vector<std::string>& port_failures) {
   platform::HostDosFs fs(std::move(drives));
   platform::TerminalDisplay display;
   platform::TextScreen screen(display.has_colours() ? platform::kVideoModeColour
@@ -102,9 +108,12 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
   in.bootstrap_image = install::bootstrap_image();
   if (auto code = startup(*computer, in, nullptr)) {
     exit_message = computer->shell.exit_message;
+    port_failures = ports.reported_failures();
     return *code;
   }
-  return main_loop(*computer);
+  const int code = main_loop(*computer);
+  port_failures = ports.reported_failures();
+  return code;
 }
 
 }  // namespace
@@ -125,8 +134,13 @@ int run_program(int argc, char** argv) {
   }
   try {
     std::string exit_message;
-    const int code = run_on_terminal(setup, std::move(*drives), std::move(*ports), exit_message);
+    std::vector<std::string> port_failures;
+    const int code = run_on_terminal(setup, std::move(*drives), std::move(*ports), exit_message,
+                                     port_failures);
     if (!exit_message.empty()) show_exit_message(exit_message);
+    // The screen said "not found" and why; the reasons stay on the terminal.
+    for (const std::string& failure : port_failures)
+      std::fprintf(stderr, "crv: port %s\n", failure.c_str());
     return code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "crv: %s\n", e.what());

@@ -43,5 +43,24 @@ TEST(TwoComputerCopy, BothComputersEndTheCopyAndListTheNewFile) {
   EXPECT_TRUE(lists(t.b, Half::kRight, "ALPHA.TXT"));  // the link still stands
 }
 
+// A drive the other computer may only read (the home on a drive of its
+// own): a Copy into it writes nothing there, and the link stands.
+TEST(TwoComputerCopy, ACopyIntoADriveReadOnlyToThePeerWritesNothing) {
+  TwoComputers t;
+  t.a.tree.write("NIGHTLY.CVB", "planted\r\n");
+  t.b.tree.write("CRV.EXE", "program");
+  t.b.adjust_drives = [](platform::DriveMap& d) { d.read_only_to_peer[platform::kDriveC] = true; };
+  t.start();
+  ASSERT_TRUE(lists(t.a, Half::kRight, "CRV.EXE"));
+  ASSERT_TRUE(lists(t.b, Half::kRight, "NIGHTLY.CVB"));
+  t.a.keys.push({'c', 0x2E});
+  t.a.keys.answer(" ");  // the summary's key
+  EXPECT_TRUE(t.b.wait_until([](Computer& c) { return !c.shell.remote_in_control; }));
+  EXPECT_TRUE(lists(t.a, Half::kRight, "CRV.EXE"));  // the link still stands
+  EXPECT_FALSE(t.b.tree.exists("nightly.cvb"));
+  EXPECT_FALSE(t.b.tree.exists("NIGHTLY.CVB"));
+  EXPECT_EQ(t.b.tree.read("CRV.EXE"), "program");
+}
+
 }  // namespace
 }  // namespace crv::link

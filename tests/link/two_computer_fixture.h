@@ -181,8 +181,13 @@ class Node {
 
   // Runs start-up with `record` as the program file carries it, then the
   // main loop, on the node's own thread.
+  // Changes the drive map (tree as C:) before start.
+  std::function<void(platform::DriveMap&)> adjust_drives;
+
   void start(shell::SettingsRecord record = remote_settings(false)) {
-    fs_ = std::make_unique<platform::HostDosFs>(tree.drives());
+    platform::DriveMap drives = tree.drives();
+    if (adjust_drives) adjust_drives(drives);
+    fs_ = std::make_unique<platform::HostDosFs>(drives);
     computer_ = std::make_unique<shell::Computer>(
         platform::Host{screen_, display_, keys, clock_, *fs_, process_, ports_});
     shell::bind_shell_handlers(*computer_);

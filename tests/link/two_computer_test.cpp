@@ -112,10 +112,13 @@ size_t index_of(Computer& c, Half h, std::string_view name) {
 // Moves a computer's cursor in its current window down to an entry, then
 // waits until the other computer's mirror of that window has followed.
 void cursor_to(Node& n, Node& other, std::string_view name) {
-  const auto [half, target] = n.run([&](Computer& c) {
+  // Plain variables, not a structured binding: the wait below captures them.
+  const auto picked = n.run([&](Computer& c) {
     const Half h = c.window_model.current_half();
     return std::pair{h, index_of(c, h, name)};
   });
+  const Half half = picked.first;
+  const auto target = picked.second;
   const uint16_t from = cursor_of(n, half);
   for (size_t i = from; i < target; ++i) n.keys.push(kDown);
   const Half mirror = windows::other_half(half);

@@ -119,6 +119,9 @@ TEST_F(HostDosFsTest, AttributesRoundTripThroughModeAndExtendedAttribute) {
 }
 
 TEST_F(HostDosFsTest, WithoutExtendedAttributesDotFilesReadHiddenAndFilesArchive) {
+  DriveMap with_dotfiles = tree.drives();  // --dotfiles: dot-files are seen
+  with_dotfiles.show_dotfiles = true;
+  fs = std::make_unique<HostDosFs>(with_dotfiles);
   fs->set_fault_hook([](HostOp op, const std::string&) {
     return op == HostOp::kGetXattr || op == HostOp::kSetXattr ? ENOTSUP : 0;
   });
@@ -347,6 +350,56 @@ TEST_F(HostDosFsTest, OrdinaryRefusalsFailWithoutTheCriticalHandler) {
   fs->set_fault_hook(fail_op(HostOp::kOpen, EROFS, 100, seen));
   EXPECT_FALSE(fs->create("A.TXT", 0));
   EXPECT_EQ(fs->last_error(), DosError::kWriteProtected);
+}
+
+}  // namespace
+}  // namespace crv::platform
+
+namespace crv::platform {
+namespace {
+
+// The Corvane home on a drive of its own is the other computer's to read:
+// while the file calls serve it, every change to that drive is refused as
+// DOS refuses a change it may not make, and the drive's files stay as they
+// were; this computer's own calls still change it.
+TEST_F(HostDosFsTest, ADriveReadOnlyToThePeerRefusesItsChangesOnly) {
+  tree.make_dir("home/BATCHES");
+  tree.write("home/CRV.EXE", "program");
+  DriveMap map = tree.drives();
+  map.set('Z', tree.path("home"));
+  map.read_only_to_peer['Z' - 'A'] = true;
+  fs = std::make_unique<HostDosFs>(map);
+
+  struct Change {
+    const char* what;
+    std::function<bool(HostDosFs&)> call;
+  };
+  const Change changes[] = {
+      {"create", [](HostDosFs& f) { return f.create("Z:\\NIGHTLY.CVB", 0).has_value(); }},
+      {"open to write",
+       [](HostDosFs& f) { return f.open("Z:\\CRV.EXE", OpenMode::kReadWrite).has_value(); }},
+      {"temp file", [](HostDosFs& f) { return f.create_temp("Z:\\CRV.EXE").has_value(); }},
+      {"erase", [](HostDosFs& f) { return f.remove("Z:\\CRV.EXE"); }},
+      {"rename", [](HostDosFs& f) { return f.rename("Z:\\CRV.EXE", "Z:\\OLD.EXE"); }},
+      {"rename in", [](HostDosFs& f) { return f.rename("C:\\HOME\\CRV.EXE", "Z:\\X.EXE"); }},
+      {"attributes", [](HostDosFs& f) { return f.set_attributes("Z:\\CRV.EXE", kAttrHidden); }},
+      {"make dir", [](HostDosFs& f) { return f.make_dir("Z:\\NEW"); }},
+      {"remove dir", [](HostDosFs& f) { return f.remove_dir("Z:\\BATCHES"); }},
+  };
+  {
+    const ServingPeerScope serving(*fs, true);
+    for (const Change& c : changes) {
+      EXPECT_FALSE(c.call(*fs)) << c.what;
+      EXPECT_EQ(fs->last_error(), DosError::kAccessDenied) << c.what;
+    }
+    EXPECT_EQ(read_file("Z:\\CRV.EXE"), "program") << "reading stays open to the peer";
+    EXPECT_TRUE(write_file("C:\\PEER.TXT", "x")) << "other drives stay writable";
+  }
+  EXPECT_EQ(tree.read("home/CRV.EXE"), "program");
+  EXPECT_TRUE(tree.exists("home/BATCHES"));
+  EXPECT_FALSE(tree.exists("home/NIGHTLY.CVB"));
+  EXPECT_FALSE(fs->serving_peer());
+  EXPECT_TRUE(write_file("Z:\\MINE.CVB", "own")) << "this computer's own change";
 }
 
 }  // namespace

@@ -418,3 +418,29 @@ TEST_F(HostDosFsTest, FreeSpaceOfTheDriveIsTheHostsInTheDosForm) {
 
 }  // namespace
 }  // namespace crv::platform
+
+namespace crv::test {
+namespace {
+
+// Host dot-files (~/.ssh, ~/.bashrc) are out of reach through the drives
+// unless the user asks for them: not listed, not opened, not erased.
+TEST_F(HostDosFsTest, HostDotNamesAreOutOfReachUnlessAskedFor) {
+  tree.make_dir(".ssh");
+  tree.write(".ssh/id_rsa", "secret");
+  tree.write(".bashrc", "rc");
+  tree.write("plain.txt", "x");
+  const uint8_t all = platform::kAttrHidden | platform::kAttrSystem | platform::kAttrDirectory;
+  EXPECT_EQ(names("C:\\*.*", all), (std::vector<std::string>{"PLAIN.TXT"}));
+  for (std::string_view path : {"C:\\BASHRC", "C:\\_BASHRC", "C:\\SSH\\ID_RSA", "C:\\_SSH\\ID_RSA"})
+    EXPECT_FALSE(fs->open(path, platform::OpenMode::kRead)) << path;
+
+  platform::DriveMap shown = tree.drives();
+  shown.show_dotfiles = true;
+  fs = std::make_unique<platform::HostDosFs>(shown);
+  const std::vector<std::string> listed = names("C:\\*.*", all);
+  EXPECT_EQ(listed.size(), 3u);
+  EXPECT_TRUE(tree.exists(".bashrc") && tree.exists(".ssh/id_rsa"));
+}
+
+}  // namespace
+}  // namespace crv::test

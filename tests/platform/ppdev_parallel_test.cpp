@@ -11,7 +11,7 @@ namespace {
 TEST(PpdevParallel, AMissingPortIsReported) {
   std::string error;
   EXPECT_EQ(PpdevParallel::open("/nonexistent/parport7", error), nullptr);
-  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  EXPECT_EQ(error, "no such device /nonexistent/parport7");
 }
 
 TEST(PpdevParallel, ADeviceThatIsNoParallelPortIsRefused) {

@@ -1,13 +1,17 @@
 #include "platform/termios_serial.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <thread>
@@ -70,11 +74,10 @@ std::unique_ptr<TermiosSerial> open_or_fail(const std::string& path) {
   return serial;
 }
 
-termios settings_of(const std::string& path) {
-  int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+// Read through the line's own descriptor: the line is open for one user only.
+termios settings_of(const TermiosSerial& serial) {
   termios t{};
-  EXPECT_EQ(tcgetattr(fd, &t), 0);
-  close(fd);
+  EXPECT_EQ(tcgetattr(serial.fd(), &t), 0);
   return t;
 }
 
@@ -82,7 +85,7 @@ TEST(TermiosSerial, OpensRaw8N1WithoutFlowControlAtTheGivenSpeed) {
   Pty pty;
   auto serial = open_or_fail(pty.slave_path());
   ASSERT_NE(serial, nullptr);
-  termios t = settings_of(pty.slave_path());
+  termios t = settings_of(*serial);
   EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN), 0u);
   EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP | PARMRK), 0u);
   EXPECT_EQ(t.c_oflag & OPOST, 0u);
@@ -98,7 +101,7 @@ TEST(TermiosSerial, OpensRaw8N1WithoutFlowControlAtTheGivenSpeed) {
   for (Case c : {Case{1200, B1200}, Case{2400, B2400}, Case{4800, B4800}, Case{19200, B19200},
                  Case{38400, B38400}, Case{57600, B57600}, Case{115200, B115200}}) {
     EXPECT_TRUE(serial->set_speed(c.baud)) << c.baud;
-    termios now = settings_of(pty.slave_path());
+    termios now = settings_of(*serial);
     EXPECT_EQ(cfgetospeed(&now), c.code) << c.baud;
     EXPECT_EQ(cfgetispeed(&now), c.code) << c.baud;
   }
@@ -241,10 +244,122 @@ TEST(TermiosSerial, AHungUpLineTimesOutWithoutSpinning) {
 TEST(TermiosSerial, OpenFailuresSayWhy) {
   std::string error;
   EXPECT_EQ(TermiosSerial::open("/nonexistent/ttyS9", error), nullptr);
-  EXPECT_NE(error.find("cannot open"), std::string::npos) << error;
+  EXPECT_EQ(error, "no such device /nonexistent/ttyS9");
   error.clear();
   EXPECT_EQ(TermiosSerial::open("/dev/null", error), nullptr);
   EXPECT_NE(error.find("not a serial line"), std::string::npos) << error;
+}
+
+// The line is held as other serial programs expect: a lock file in a lock
+// directory (a fresh one here, not the host's), and one open at a time.
+class SerialLockTest : public ::testing::Test {
+ protected:
+  std::string lock_path() const { return locks.path() + "/" + lock_file_name(pty.slave_path()); }
+  void write_lock(const std::string& text) const {
+    const int fd = open(lock_path().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+  }
+  std::string lock_text() const {
+    std::string text(32, '\0');
+    const int fd = open(lock_path().c_str(), O_RDONLY);
+    if (fd < 0) return "(none)";
+    const ssize_t n = read(fd, text.data(), text.size());
+    close(fd);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
+  }
+  static std::string hdb(long pid) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%10ld\n", pid);
+    return text;
+  }
+  std::unique_ptr<TermiosSerial> open_line(std::string& error) const {
+    return TermiosSerial::open(pty.slave_path(), error, locks.path());
+  }
+
+  Pty pty;
+  testing::TempDir locks;
+};
+
+TEST_F(SerialLockTest, ASecondOpenIsRefusedWithTheHoldersPidUntilTheFirstCloses) {
+  std::string error;
+  auto first = open_line(error);
+  ASSERT_NE(first, nullptr) << error;
+  EXPECT_EQ(lock_file_name(pty.slave_path()).substr(0, 9), "LCK..pts_");
+  EXPECT_EQ(lock_text(), hdb(getpid()));
+
+  EXPECT_EQ(open_line(error), nullptr);
+  EXPECT_NE(error.find("in use by process " + std::to_string(getpid())), std::string::npos);
+
+  // Without a lock file (another program that makes none) the flock refuses.
+  EXPECT_EQ(TermiosSerial::open(pty.slave_path(), error, ""), nullptr);
+  EXPECT_EQ(error, "in use by another program");
+
+  first.reset();
+  EXPECT_EQ(lock_text(), "(none)") << "the lock is removed on close";
+  EXPECT_NE(open_line(error), nullptr) << error;
+}
+
+TEST_F(SerialLockTest, AStaleLockIsTakenOverAndALiveOneRefused) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);  // its PID now names no process
+  std::string error;
+  for (const std::string& stale : {hdb(child), std::string("garbage\n"), std::string()}) {
+    write_lock(stale);
+    auto line = open_line(error);
+    EXPECT_NE(line, nullptr) << "stale lock '" << stale << "': " << error;
+    EXPECT_EQ(lock_text(), hdb(getpid()));
+  }
+  write_lock(hdb(1));  // init never ends
+  EXPECT_EQ(open_line(error), nullptr);
+  EXPECT_NE(error.find("in use by process 1"), std::string::npos) << error;
+  EXPECT_EQ(lock_text(), hdb(1)) << "another's lock is left alone";
+}
+
+// A user without access to the device is told which group grants it. As
+// root the check runs in a child that became nobody; otherwise the device is
+// made unreadable to its owner.
+TEST_F(SerialLockTest, NoPermissionNamesTheDevicesGroup) {
+  // As root, the device is given to the group a USB serial adapter has.
+  if (const group* dialout = getuid() == 0 ? getgrnam("dialout") : nullptr) {
+    ASSERT_EQ(chown(pty.slave_path().c_str(), 0, dialout->gr_gid), 0);
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(pty.slave_path().c_str(), &st), 0);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(out[0]);
+    if (getuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    } else if (chmod(pty.slave_path().c_str(), 0) != 0) {
+      _exit(2);
+    }
+    std::string error;
+    if (TermiosSerial::open(pty.slave_path(), error, "") != nullptr) _exit(3);
+    if (write(out[1], error.data(), error.size()) < 0) _exit(4);
+    _exit(0);
+  }
+  close(out[1]);
+  std::string error(256, '\0');
+  const ssize_t n = read(out[0], error.data(), error.size());
+  close(out[0]);
+  error.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot drop access";
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const group* g = st.st_gid == 0 ? nullptr : getgrgid(st.st_gid);
+  // Membership of root's group is no advice to give.
+  EXPECT_EQ(error, g ? std::string("Permission denied: add your user to the ") + g->gr_name +
+                           " group"
+                     : std::string("Permission denied"));
 }
 
 }  // namespace

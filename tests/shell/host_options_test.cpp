@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "settings_fakes.h"
 
@@ -94,12 +95,51 @@ TEST(HostOptions, HelpDocumentsEveryOptionAndVersionNamesTheProgram) {
   EXPECT_EQ(help.exit_code(), 0);
   for (std::string_view name :
        {"--help", "--version", "--home DIR", "--home-drive X", "--drive X=DIR", "--com N=DEV",
-        "--lpt N=DEV", "--memory KB", "--no-extensions", "CORVANE_HOME", "~/.corvane"})
+        "--lpt N=DEV", "--memory KB", "--no-extensions", "--dotfiles", "-h", "CORVANE_HOME", "~/.corvane"})
     EXPECT_NE(help.text.find(name), std::string::npos) << name;
+
+  EXPECT_EQ(parse({"-h"}).text, help.text) << "-h is --help";
+  EXPECT_TRUE(parse({"--dotfiles"}).options.dotfiles);
+  EXPECT_FALSE(parse({}).options.dotfiles);
 
   HostOptionsResult version = parse({"--version"});
   EXPECT_EQ(version.outcome, OptionsOutcome::kVersion);
   EXPECT_TRUE(version.text.starts_with("Corvane (3.00a)\nbuild ")) << version.text;
+}
+
+// Whether a bold line of the manual page (.B, .BI, .BR) names `option`
+// whole (not "--home" for "--home-drive").
+bool man_tags(const std::string& man, const std::string& option) {
+  std::istringstream lines(man);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with(".B")) continue;
+    for (size_t at = line.find(option); at != std::string::npos; at = line.find(option, at + 1)) {
+      const size_t after = at + option.size();
+      if (after == line.size() || line[after] == ' ' || line[after] == '"') return true;
+    }
+  }
+  return false;
+}
+
+// The manual page is written by hand: every option the help lists must be
+// in it, and every exit code the help names.
+TEST(HostOptions, TheManualPageDocumentsEveryOptionOfTheHelp) {
+  std::ifstream in(std::string(CRV_SOURCE_DIR) + "/man/crv.1");
+  ASSERT_TRUE(in) << "man/crv.1";
+  std::string man((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = man.find("\\-"); at != std::string::npos; at = man.find("\\-", at))
+    man.replace(at, 2, "-");
+  const std::string help = help_text();
+  size_t options = 0;
+  for (size_t at = help.find("\n  --"); at != std::string::npos; at = help.find("\n  --", at + 1)) {
+    const size_t end = help.find_first_of(" \n", at + 3);
+    const std::string name = help.substr(at + 3, end - at - 3);
+    EXPECT_TRUE(man_tags(man, name)) << name;
+    ++options;
+  }
+  EXPECT_GE(options, 10u);
+  for (const char* code : {"0", "1", "2", "3", "64", "70"})
+    EXPECT_NE(man.find(std::string(".B ") + code + "\n"), std::string::npos) << "exit " << code;
 }
 
 TEST(HostOptions, DirectoryChecks) {

@@ -19,7 +19,10 @@ namespace {
 class TreeWalkTest : public ::testing::Test {
  protected:
   TreeWalkResult walk(std::function<bool()> escape = [] { return false; }) {
-    fs = std::make_unique<platform::HostDosFs>(tree.drives());
+    // Dot-directories are the host's hidden directories; --dotfiles shows them.
+    platform::DriveMap drives = tree.drives();
+    drives.show_dotfiles = true;
+    fs = std::make_unique<platform::HostDosFs>(drives);
     return walk_tree(*fs, 'C', builder, result, escape);
   }
   // "level name" per node, in tree order.

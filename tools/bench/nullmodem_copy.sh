@@ -4,7 +4,7 @@
 # does the same with lrzsz (sz/rz) over the same relay with the same faults
 # when it is installed. One line per run (seconds, whether the received file
 # is byte-identical, whether the run was aborted, efficiency), medians at the
-# end. See docs/benchmarks.md.
+# end. See docs/dev/benchmarks.md.
 set -u
 
 # The whole script is one compound command: bash reads all of it before it
