@@ -344,9 +344,18 @@ bool BlockProtocol::receive_checked_data(std::span<uint8_t> buffer, uint16_t chu
                                          uint16_t id) {
   platform::Clock& clock = driver_.clock();
   const auto length = static_cast<uint16_t>(buffer.size());
-  const uint16_t most = std::max<uint16_t>(chunk_size, 1);
-  const uint16_t floor = std::min(kChunkFloor, most);
-  uint16_t size = ext.chunk_target == 0 ? most : std::clamp(ext.chunk_target, floor, most);
+  const uint16_t first = std::max<uint16_t>(chunk_size, 1);
+  const uint16_t most =
+      first >= kChunkGrowFrom
+          ? static_cast<uint16_t>(std::min<uint32_t>(kChunkCeiling, 4u * uint32_t{first}))
+          : first;
+  const uint16_t floor = std::min(kChunkFloor, first);
+  // What the line has taught carries from one Turbo block to the next; the
+  // small chunks of a listing neither learn from it nor teach it.
+  const bool learns = first >= kChunkGrowFrom;
+  uint16_t size =
+      !learns || ext.chunk_target == 0 ? first : std::clamp(ext.chunk_target, floor, most);
+  int clean_chunks = learns ? ext.clean_chunks : 0;
   const uint64_t bound_us = no_progress_us(most);
   uint16_t offset = 0;
   uint64_t last_progress = clock.monotonic_us();
@@ -370,16 +379,22 @@ bool BlockProtocol::receive_checked_data(std::span<uint8_t> buffer, uint16_t chu
       bytes_moved += n;
       show_transfer_progress();
       last_progress = clock.monotonic_us();
-      if (++ext.clean_chunks >= kCleanChunksToGrow && size < most) {
+      if (++clean_chunks >= kCleanChunksToGrow && size < most) {
         size = static_cast<uint16_t>(std::min<uint32_t>(most, uint32_t{size} * 2));
-        ext.clean_chunks = 0;
+        clean_chunks = 0;
       }
-      ext.chunk_target = size;
+      if (learns) {
+        ext.chunk_target = size;
+        ext.clean_chunks = clean_chunks;
+      }
       continue;
     }
-    ext.clean_chunks = 0;
+    clean_chunks = 0;
     size = std::max<uint16_t>(floor, static_cast<uint16_t>(size / 2));
-    ext.chunk_target = size;
+    if (learns) {
+      ext.chunk_target = size;
+      ext.clean_chunks = 0;
+    }
     // What is left of a chunk cut short must not be taken for the next one.
     if (got == ChunkResult::kCut) drain_line();
     if (const auto key = ui_.peek_key(); key && key->ch == kEscChar) return false;

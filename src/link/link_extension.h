@@ -71,6 +71,12 @@ inline constexpr uint8_t kDoneSeen = 0x48;     // "H", the sender saw the done r
 // to the floor, doubled after a run of clean ones, up to the block's size.
 inline constexpr uint16_t kChunkFloor = 64;
 inline constexpr int kCleanChunksToGrow = 4;
+// A block whose chunk size is Turbo's (kChunkGrowFrom or more) may grow its
+// chunks on a clean line up to four times that, at most kChunkCeiling: each
+// chunk costs a turnaround, which a USB adapter's latency or a busy host
+// makes dear, while damage soon brings the size down again.
+inline constexpr uint16_t kChunkGrowFrom = 8192;
+inline constexpr uint16_t kChunkCeiling = 32768;
 
 // The state of the extension on one computer, for one life of the link.
 struct LinkExtension {

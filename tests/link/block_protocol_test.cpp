@@ -259,17 +259,27 @@ TEST_F(ScriptedPeer, TwoChannelReceiveRebuildsTheChunk) {
   EXPECT_TRUE(driver.seven_wire_used);
 }
 
+// The first byte of a chunk may take the start budget (one unit, four at
+// 9600 baud and below), but never less than the floor that covers a sender
+// woken late on a busy host.
 TEST_F(ScriptedPeer, TwoChannelReceiveTimesOutAfterItsStartBudget) {
   std::vector<uint8_t> got(10);
   uint8_t checksum = 0;
   dev->io_cost_us = 1;
-  for (const auto& [baud, units] : {std::pair{7, 1u}, std::pair{4, 4u}}) {
-    driver.program_uart(static_cast<uint8_t>(baud));
+  struct Case {
+    uint8_t baud;
+    uint16_t unit;
+    uint64_t budget_us;
+  };
+  for (const Case c : {Case{7, 1000, kChunkStartFloorUs}, Case{4, 1000, kChunkStartFloorUs},
+                       Case{4, 65535, units_to_us(65535, 4)}}) {
+    driver.program_uart(c.baud);
+    driver.timing_unit = c.unit;
     const uint64_t t0 = clock.monotonic_us();
     EXPECT_FALSE(receive_chunk_two_channel(driver, got, checksum));
     const uint64_t waited = clock.monotonic_us() - t0;
-    EXPECT_GE(waited, units_to_us(1000, units));
-    EXPECT_LT(waited, units_to_us(1000, units) + 300);
+    EXPECT_GE(waited, c.budget_us) << int{c.baud} << " " << c.unit;
+    EXPECT_LT(waited, c.budget_us + 300) << int{c.baud} << " " << c.unit;
   }
 }
 
