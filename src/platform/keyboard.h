@@ -34,6 +34,10 @@ class Keyboard {
   // Wait up to `timeout` for a key to be waiting; true if one is.
   virtual bool wait(std::chrono::milliseconds timeout) = 0;
   virtual uint8_t shift_state() = 0;
+  // Takes in what is typed within `timeout` (or until a resize) and keeps it
+  // for later, without waking for keys already waiting: while keys are held,
+  // a key typed meanwhile is still read with its own timing.
+  virtual void take_in(std::chrono::milliseconds timeout) { (void)timeout; }
 };
 
 // Raised by ScriptedKeyboard when a test's script runs out, so that a loop that
