@@ -59,7 +59,7 @@ class CrvResize : public ::testing::Test {
   test::TempTree tree;
 };
 
-// Each screen, shrunk with a key pressed, grown back without another key:
+// Each screen (Options, Help, View, Ztree, the batch editor), shrunk with a key pressed, grown back without another key:
 // the whole screen is there, with the held key's effect.
 TEST_F(CrvResize, OptionsHelpAndViewHoldKeysAndComeBackWhole) {
   struct Case {
@@ -75,6 +75,9 @@ TEST_F(CrvResize, OptionsHelpAndViewHoldKeysAndComeBackWhole) {
       // A key turns the help page: only once the page can be seen.
       {"Help", "h", "Press any key", "x", "--MORE PRIMARY COMMANDS--", "Press any key"},
       {"View", "End m v", "VIEW:", "End", "line 60", "VIEW:"},
+      {"Ztree", "m z", "ZTREE:", "h", "--COMMANDS IN ZTREE SCREEN--", "Press any key"},
+      {"Batch editor", "m b e", "BATCH-EDIT:", "h", "--COMMANDS IN BATCH EDIT SCREEN--",
+       "Press any key"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
