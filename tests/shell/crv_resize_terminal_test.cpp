@@ -40,8 +40,8 @@ class CrvResize : public ::testing::Test {
   std::string command() const {
     return "cd " + quote(tree.path("drive/WORK")) + " && export SHELL=/bin/sh && sh -c " +
            quote("echo $$ > " + quote(tree.path("crv.pid")) + "; exec " + quote(CRV_BINARY) +
-                 " --home " + quote(tree.path("home")) + " --drive C=" +
-                 quote(tree.path("drive")) + " -l") +
+                 " --home " + quote(tree.path("home")) + " --drive C=" + quote(tree.path("drive")) +
+                 " -l") +
            "; echo \"EXIT=$?\"; sleep 30";
   }
   // Makes the terminal too small, checks that the notice alone is shown, sends
@@ -59,9 +59,9 @@ class CrvResize : public ::testing::Test {
   test::TempTree tree;
 };
 
-// Each screen (Options, Help, View, Ztree, the batch editor), shrunk with a key pressed, grown back without another key:
-// the whole screen is there, with the held key's effect.
-TEST_F(CrvResize, OptionsHelpAndViewHoldKeysAndComeBackWhole) {
+// Each screen (Options, Help, View, Ztree, the batch editor), shrunk with a key pressed, grown back
+// without another key: the whole screen is there, with the held key's effect.
+TEST_F(CrvResize, EachScreenHoldsKeysAndComesBackWhole) {
   struct Case {
     const char* name;
     const char* open_key;
@@ -85,7 +85,9 @@ TEST_F(CrvResize, OptionsHelpAndViewHoldKeysAndComeBackWhole) {
     std::string screen;
     ASSERT_TRUE(pane.wait_for_text("NOTES   .TXT", screen)) << screen;
     pane.send_keys(c.open_key);
-    ASSERT_TRUE(pane.wait_for([&](const std::string& s) { return line_of(s, 24).find(c.opened) != std::string::npos; }, screen))
+    ASSERT_TRUE(pane.wait_for(
+        [&](const std::string& s) { return line_of(s, 24).find(c.opened) != std::string::npos; },
+        screen))
         << screen;
     const std::string before = screen;
     shrink_and_press(pane, c.held_key);
