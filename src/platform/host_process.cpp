@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -399,7 +400,7 @@ std::optional<int> HostProcess::run_program(std::string_view program, std::strin
     sigset_t watched, previous;
     sigemptyset(&watched);
     for (int s : {SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&watched, s);
-    sigprocmask(SIG_BLOCK, &watched, &previous);
+    pthread_sigmask(SIG_BLOCK, &watched, &previous);
     pid_t pid = 0;
     if (posix_spawn(&pid, host_program.c_str(), &actions, &attr, argv.data(), envp.data()) == 0) {
       int status = 0;
@@ -409,7 +410,7 @@ std::optional<int> HostProcess::run_program(std::string_view program, std::strin
       else if (WIFSIGNALED(status))
         result = 128 + WTERMSIG(status);
     }
-    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
