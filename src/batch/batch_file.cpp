@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/le_bytes.h"
+#include "shell/settings_check.h"
 
 namespace crv::batch {
 namespace {
@@ -47,6 +48,8 @@ BatchRead read_batch_file(platform::DosFs& fs, std::string_view path) {
   }
   out.result = BatchReadResult::kRead;
   out.file = *decode_batch_file(bytes);
+  // A batch file is outside input (the other computer can write it).
+  out.file.settings = shell::checked_settings(out.file.settings);
   return out;
 }
 
@@ -64,7 +67,8 @@ StartupBatchRead read_startup_batch_file(platform::DosFs& fs, std::string_view p
   fs.read(*h, record);  // a short record is taken as read, as DOS leaves it
   out.record = decode_batch_record(record);
   shell::SettingsBytes settings{};
-  if (read_exactly(fs, *h, settings)) out.settings = shell::decode_settings(settings);
+  if (read_exactly(fs, *h, settings))
+    out.settings = shell::checked_settings(shell::decode_settings(settings));
   if (!fs.close(*h)) return out;  // not found
   out.result = BatchReadResult::kRead;
   return out;

@@ -241,6 +241,10 @@ bool resume_copy(CopyContext& ctx) {
   windows::WindowModel& m = ctx.win.model;
   m.load_window_state();
   m.name_buffer = m.saved_name_buffer;
+  // The rest goes where the target window is now (the other computer may
+  // have started again in another directory): the screen names that.
+  const Half source = ctx.remote() ? Half::kLeft : m.current_half();
+  ctx.state.target_path = std::string(m.header(windows::other_half(source)).path());
   draw_copy_screen(ctx.win.console, ctx.state.target_path, ctx.settings());
   switch (phase) {
     case kPhaseCursorFile:

@@ -128,6 +128,12 @@ bool OptionsScreen::options_screen(OpenedBy opened_by) {
   return true;
 }
 
+// The form offers 9600 to 115200; a slower speed from a batch file or the
+// program file shows as 9600 and stays as it is until Baud is changed.
+void OptionsScreen::show_baud(uint8_t baud_index) {
+  set_value(field(MenuId::kOptBaud), baud_index >= 3 ? baud_index - 3 : 0);
+}
+
 void OptionsScreen::load_form() {
   s_.host.set_chunk_size(working());
   const SettingsRecord& w = working();
@@ -146,6 +152,8 @@ void OptionsScreen::load_form() {
   ui::MenuDescriptor& serial = field(MenuId::kOptPortSerial);
   ui::MenuDescriptor& parallel = field(MenuId::kOptPortParallel);
   ui::MenuDescriptor& baud = field(MenuId::kOptBaud);
+  // Also while hidden: switching to Serial shows the speed in force.
+  show_baud(w.baud_index);
   if (w.parallel_mode != shell::kNo) {
     slots[ui::tables::kOptionsPortSlot] = ui::child(MenuId::kOptPortParallel);
     set_value(parallel, w.port >= 8 ? w.port - 8 : 0);
@@ -159,9 +167,6 @@ void OptionsScreen::load_form() {
     set_value(serial, std::min<int>(w.port, kPortAddressValue));
     set_value(parallel, 0);
     slots[ui::tables::kOptionsBaudSlot] = ui::child(MenuId::kOptBaud);
-    // The form offers 9600 to 115200; a slower speed from a batch file or
-    // the program file shows as 9600 and stays as it is until Baud is changed.
-    set_value(baud, w.baud_index >= 3 ? w.baud_index - 3 : 0);
     set_value(field(MenuId::kOptTransferMode), 0);
     pass_focus(parallel, serial);
   }
@@ -338,6 +343,7 @@ bool OptionsScreen::on_transfer_mode() {
     slots[ui::tables::kOptionsPortSlot] = ui::child(MenuId::kOptPortSerial);
     engine.menu_draw(MenuId::kOptPortSerial);
     slots[ui::tables::kOptionsBaudSlot] = ui::child(MenuId::kOptBaud);
+    show_baud(working().baud_index);
     engine.menu_draw(MenuId::kOptBaud);
     working().parallel_mode = shell::kNo;
     working().port = value(MenuId::kOptPortSerial);

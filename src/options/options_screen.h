@@ -97,6 +97,7 @@ class OptionsScreen {
   bool on_port_serial();
   bool on_port_parallel();
   bool on_baud();
+  void show_baud(uint8_t baud_index);
   bool on_sort_by();
   bool on_lolight(int direction);
   bool on_hilight(int direction);

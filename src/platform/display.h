@@ -26,6 +26,9 @@ class Display {
     (void)cp437_text;
     suspend();
   }
+  // True while the display is large enough to show the whole screen (checked
+  // now); while it is not, present() shows a notice instead.
+  virtual bool fits() { return true; }
   // True when the display can show colours; a monochrome display is reported
   // to the program as video mode 7.
   virtual bool has_colours() const = 0;

@@ -3,10 +3,15 @@
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 
 extern char** environ;
 
@@ -152,6 +157,66 @@ std::vector<char*> c_strings(std::vector<std::string>& v) {
 
 // While a child program runs in the terminal, the keys that signal the
 // foreground process group (Ctrl-C, Ctrl-\) are the child's business.
+// How long a child has, after SIGHUP, to end before it is killed.
+constexpr int64_t kChildHangupGraceMs = 2000;
+
+int64_t steady_ms() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+timespec timespec_of_ms(int64_t ms) {
+  ms = std::max<int64_t>(ms, 0);
+  return {static_cast<time_t>(ms / 1000), static_cast<long>((ms % 1000) * 1000000)};
+}
+
+// True once the child has been reaped, its status in `status`.
+bool reaped(pid_t pid, int& status) {
+  pid_t r;
+  do {
+    r = waitpid(pid, &status, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  return r == pid || (r < 0 && errno == ECHILD);
+}
+
+// Ends a child whose parent is being terminated: SIGHUP (what a shell takes
+// as its terminal going away), SIGKILL when it is still there after the grace.
+void end_child(pid_t pid, const sigset_t& child_done, int& status) {
+  kill(pid, SIGHUP);
+  kill(pid, SIGCONT);
+  const int64_t deadline = steady_ms() + kChildHangupGraceMs;
+  while (!reaped(pid, status)) {
+    const int64_t left = deadline - steady_ms();
+    if (left <= 0) {
+      kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return;
+    }
+    const timespec wait = timespec_of_ms(std::min<int64_t>(left, 100));
+    sigtimedwait(&child_done, nullptr, &wait);
+  }
+}
+
+// Waits for the child with SIGTERM, SIGHUP and SIGCHLD blocked, so that a
+// request to end Corvane meanwhile is seen here: the child is ended first
+// and the request's signal is returned, to be taken once the child is gone.
+int wait_for_child(pid_t pid, const sigset_t& watched, int& status) {
+  sigset_t child_done;
+  sigemptyset(&child_done);
+  sigaddset(&child_done, SIGCHLD);
+  while (!reaped(pid, status)) {
+    // SIGCHLD wakes the wait; the bound only covers a missed one.
+    const timespec wait = timespec_of_ms(1000);
+    const int sig = sigtimedwait(&watched, nullptr, &wait);
+    if (sig == SIGTERM || sig == SIGHUP) {
+      end_child(pid, child_done, status);
+      return sig;
+    }
+  }
+  return 0;
+}
+
 class IgnoreTerminalSignals {
  public:
   IgnoreTerminalSignals() {
@@ -328,28 +393,31 @@ std::optional<int> HostProcess::run_program(std::string_view program, std::strin
   }
 
   std::optional<int> result;
+  int ending_signal = 0;
   display_.suspend();
   {
     IgnoreTerminalSignals quiet;
+    sigset_t watched, previous;
+    sigemptyset(&watched);
+    for (int s : {SIGTERM, SIGHUP, SIGCHLD}) sigaddset(&watched, s);
+    pthread_sigmask(SIG_BLOCK, &watched, &previous);
     pid_t pid = 0;
     if (posix_spawn(&pid, host_program.c_str(), &actions, &attr, argv.data(), envp.data()) == 0) {
       int status = 0;
-      pid_t r;
-      do {
-        r = waitpid(pid, &status, 0);
-      } while (r < 0 && errno == EINTR);
-      if (r == pid) {
-        if (WIFEXITED(status))
-          result = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status))
-          result = 128 + WTERMSIG(status);
-      }
+      ending_signal = wait_for_child(pid, watched, status);
+      if (WIFEXITED(status))
+        result = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status))
+        result = 128 + WTERMSIG(status);
     }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   }
-  display_.resume();
-
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  // Corvane was asked to end while the child ran: the child is gone, now
+  // the signal takes its usual course (the terminal restore, then the end).
+  if (ending_signal != 0) raise(ending_signal);
+  display_.resume();
   return result;
 }
 

@@ -39,6 +39,10 @@ class Keyboard {
   // that way, or when only the passing of time can finish a key (a lone
   // Esc being told from a sequence).
   virtual int wake_descriptor() { return -1; }
+  // Takes in what is typed within `timeout` (or until a resize) and keeps it
+  // for later, without waking for keys already waiting: while keys are held,
+  // a key typed meanwhile is still read with its own timing.
+  virtual void take_in(std::chrono::milliseconds timeout) { (void)timeout; }
 };
 
 // Raised by ScriptedKeyboard when a test's script runs out, so that a loop that

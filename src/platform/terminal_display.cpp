@@ -279,6 +279,15 @@ void TerminalDisplay::resume() {
 
 bool TerminalDisplay::has_colours() const { return impl_->depth != ColourDepth::kMono; }
 
+bool TerminalDisplay::fits() {
+  // A child program has the terminal: its size is not ours to judge.
+  if (impl_->suspended) return true;
+  impl_->follow_size();
+  return LINES >= kScreenRows && COLS >= kScreenCols;
+}
+
 int TerminalDisplay::input_fd() const { return kInputFd; }
+
+int TerminalDisplay::resize_fd() const { return impl_->guard->resize_fd(); }
 
 }  // namespace crv::platform

@@ -31,9 +31,12 @@ class TerminalDisplay final : public Display {
   void resume() override;
   void suspend_showing(std::string_view cp437_text) override;
   bool has_colours() const override;
+  bool fits() override;
 
   // The terminal's input, for TerminalKeyboard.
   int input_fd() const;
+  // Readable after a resize, for TerminalKeyboard's waits to wake on.
+  int resize_fd() const;
 
  private:
   struct Impl;

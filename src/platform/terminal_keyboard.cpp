@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/terminal_restore.h"
+
 namespace crv::platform {
 namespace {
 
@@ -29,8 +31,8 @@ std::optional<char> console_lock_flags(int fd) {
 
 }  // namespace
 
-TerminalKeyboard::TerminalKeyboard(int fd)
-    : fd_(fd), console_(console_lock_flags(fd).has_value()) {}
+TerminalKeyboard::TerminalKeyboard(int fd, int resize_fd)
+    : fd_(fd), resize_fd_(resize_fd), console_(console_lock_flags(fd).has_value()) {}
 
 bool TerminalKeyboard::pump(int64_t timeout_ms) {
   const uint64_t start = now_ms();
@@ -52,13 +54,16 @@ bool TerminalKeyboard::pump(int64_t timeout_ms) {
       left = left < 0 ? until_timeout : std::min(left, until_timeout);
     }
 
-    struct pollfd p {
-      fd_, POLLIN, 0
-    };
-    const int r = poll(&p, 1, static_cast<int>(std::min<int64_t>(left, 1 << 30)));
+    struct pollfd p[2] = {{fd_, POLLIN, 0}, {resize_fd_, POLLIN, 0}};
+    const int r =
+        poll(p, resize_fd_ >= 0 ? 2 : 1, static_cast<int>(std::min<int64_t>(left, 1 << 30)));
     if (r < 0) {
       if (errno == EINTR) return false;
       throw std::system_error(errno, std::generic_category(), "poll on the terminal");
+    }
+    if (resize_fd_ >= 0 && (p[1].revents & POLLIN)) {
+      drain_resize_fd(resize_fd_);
+      return false;
     }
     if (r == 0) {
       const uint64_t t = now_ms();
@@ -103,6 +108,10 @@ bool TerminalKeyboard::wait(std::chrono::milliseconds timeout) {
   if (!keys_.empty()) return true;
   pump(std::max<int64_t>(0, timeout.count()));
   return !keys_.empty();
+}
+
+void TerminalKeyboard::take_in(std::chrono::milliseconds timeout) {
+  pump(std::max<int64_t>(0, timeout.count()));
 }
 
 uint8_t TerminalKeyboard::shift_state() {

@@ -20,14 +20,17 @@ struct TerminalInputClosed : std::runtime_error {
 class TerminalKeyboard final : public Keyboard {
  public:
   // `fd` is the terminal's input, already in raw mode (TerminalDisplay puts
-  // it there); any readable descriptor works, which tests use.
-  explicit TerminalKeyboard(int fd);
+  // it there); any readable descriptor works, which tests use. When
+  // `resize_fd` becomes readable (TerminalDisplay::resize_fd) a wait ends
+  // early, as for a signal, and the descriptor is drained.
+  explicit TerminalKeyboard(int fd, int resize_fd = -1);
 
   std::optional<BiosKey> peek() override;
   BiosKey read() override;
-  // Returns early, without a key, when a signal (a resize) interrupts it.
+  // Returns early, without a key, when a resize or a signal interrupts it.
   bool wait(std::chrono::milliseconds timeout) override;
   uint8_t shift_state() override;
+  void take_in(std::chrono::milliseconds timeout) override;
   int wake_descriptor() override { return keys_.empty() && !decoder_.pending() ? fd_ : -1; }
 
  private:
@@ -36,6 +39,7 @@ class TerminalKeyboard final : public Keyboard {
   bool pump(int64_t timeout_ms);
 
   int fd_;
+  int resize_fd_;
   bool console_;
   KeyDecoder decoder_;
   std::deque<BiosKey> keys_;

@@ -1,5 +1,7 @@
 #include "platform/terminal_restore.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -33,6 +35,11 @@ struct RestoreRecord {
   bool atexit_registered = false;
   std::array<struct sigaction, kFatalSignals.size()> previous{};
   struct sigaction previous_winch {};
+  // The resize pipe: the SIGWINCH handler writes a byte, so that a wait
+  // which polls the read end wakes even when the signal comes just before it
+  // blocks.
+  int resize_read_fd = -1;
+  int resize_write_fd = -1;
 };
 
 constinit RestoreRecord g_restore;
@@ -58,7 +65,15 @@ void on_fatal_signal(int sig) {
   errno = saved_errno;
 }
 
-void on_resize(int) {}
+void on_resize(int) {
+  const int saved_errno = errno;
+  if (g_restore.resize_write_fd >= 0) {
+    const char byte = 1;
+    // A full pipe already says that a resize is pending.
+    [[maybe_unused]] const ssize_t n = write(g_restore.resize_write_fd, &byte, 1);
+  }
+  errno = saved_errno;
+}
 
 void restore_at_exit() { restore_now(); }
 
@@ -103,6 +118,11 @@ TerminalRestoreGuard::TerminalRestoreGuard(int fd, std::string_view reset_sequen
   sa.sa_flags = SA_RESETHAND;
   for (size_t i = 0; i < kFatalSignals.size(); ++i)
     sigaction(kFatalSignals[i], &sa, &g_restore.previous[i]);
+  int pipe_fds[2];
+  if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) == 0) {
+    g_restore.resize_read_fd = pipe_fds[0];
+    g_restore.resize_write_fd = pipe_fds[1];
+  }
   struct sigaction winch {};
   winch.sa_handler = on_resize;
   sigemptyset(&winch.sa_mask);
@@ -115,7 +135,24 @@ TerminalRestoreGuard::~TerminalRestoreGuard() {
   for (size_t i = 0; i < kFatalSignals.size(); ++i)
     sigaction(kFatalSignals[i], &g_restore.previous[i], nullptr);
   sigaction(SIGWINCH, &g_restore.previous_winch, nullptr);
+  for (int* fd : {&g_restore.resize_read_fd, &g_restore.resize_write_fd}) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
   g_restore.in_use = false;
+}
+
+int TerminalRestoreGuard::resize_fd() const { return g_restore.resize_read_fd; }
+
+void drain_resize_fd(int fd) {
+  if (fd < 0) return;
+  char buf[64];
+  // Looks before each read, so that a blocking descriptor never blocks here.
+  struct pollfd p {
+    fd, POLLIN, 0
+  };
+  while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) && read(fd, buf, sizeof buf) > 0) {
+  }
 }
 
 void TerminalRestoreGuard::set_reset_sequence(std::string_view reset_sequence) {

@@ -34,6 +34,20 @@ void refresh_after_shell(Computer& c) {
   windows::read_both_listings(c.windows);
 }
 
+// The rows the console printed above the cursor, as lines for the real
+// terminal: the console's own tab stops and line ends, not the host's.
+std::string printed_text(const platform::TextScreen& screen, int cursor_row) {
+  std::string out;
+  for (int r = 0; r < cursor_row; ++r) {
+    std::string line;
+    for (int col = 0; col < platform::kScreenCols; ++col)
+      line.push_back(static_cast<char>(screen.cell(r, col).ch));
+    line.erase(line.find_last_not_of(' ') + 1);
+    out += line + "\r\n";
+  }
+  return out;
+}
+
 }  // namespace
 
 std::optional<std::string> find_comspec(std::span<const uint8_t> env) {
@@ -81,7 +95,7 @@ bool shell_command(Computer& c) {
 
   std::optional<int> ran;
   if (auto comspec = find_comspec(c.host.process.environment_block())) {
-    c.host.display.suspend_showing(text);
+    c.host.display.suspend_showing(printed_text(c.host.screen, c.host.screen.cursor_row()));
     ran = c.host.process.run_program(*comspec, "");
     c.host.display.resume();
   }

@@ -10,6 +10,7 @@
 #include "platform/cp437.h"
 #include "platform/drive_map.h"
 #include "platform/emulated_cable.h"
+#include "platform/held_keyboard.h"
 #include "platform/host_dos_fs.h"
 #include "platform/host_port_hub.h"
 #include "platform/host_process.h"
@@ -59,14 +60,8 @@ std::optional<platform::PortConfig> build_port_config(const HostOptions& options
   return config;
 }
 
-// An error exit's text, on the terminal the program leaves behind.
 void show_exit_message(const std::string& cp437) {
-  std::string text;
-  for (char ch : cp437) {
-    if (ch == '\r') continue;
-    text.push_back(ch);
-  }
-  std::fputs(platform::cp437_to_utf8(text).c_str(), stdout);
+  std::fputs(exit_text_for_terminal(cp437).c_str(), stdout);
   std::fflush(stdout);
 }
 
@@ -77,7 +72,9 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
   platform::TerminalDisplay display;
   platform::TextScreen screen(display.has_colours() ? platform::kVideoModeColour
                                                     : platform::kVideoModeMono);
-  platform::TerminalKeyboard keyboard(display.input_fd());
+  platform::TerminalKeyboard terminal_keys(display.input_fd(), display.resize_fd());
+  // Every screen's keys wait while the terminal is too small for it.
+  platform::HeldKeyboard keyboard(terminal_keys, display, screen);
   platform::SystemClock clock;
 
   platform::HostProcessConfig pc;
@@ -117,6 +114,28 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
 }
 
 }  // namespace
+
+std::string exit_text_for_terminal(std::string_view cp437) {
+  std::string out;
+  std::string line;
+  const auto flush_line = [&] {
+    out += platform::cp437_to_utf8(line);
+    line.clear();
+  };
+  for (char ch : cp437) {
+    if (ch == '\r') continue;  // CR LF and a lone LF both end a line
+    if (ch == '\n') {
+      flush_line();
+      out.push_back('\n');
+    } else {
+      line.push_back(ch);
+    }
+  }
+  flush_line();
+  // The shell's prompt starts on a line of its own.
+  if (!out.empty() && out.back() != '\n') out.push_back('\n');
+  return out;
+}
 
 int run_program(int argc, char** argv) {
   platform::PosixHostFiles files;

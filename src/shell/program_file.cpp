@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "shell/program_file_data.h"
+#include "shell/settings_check.h"
 
 namespace crv::shell {
 
@@ -22,9 +23,12 @@ SettingsBlockBytes encode_settings_block(const SettingsBlock& block) {
 
 SettingsBlock decode_settings_block(std::span<const uint8_t> bytes) {
   SettingsBlock block;
-  block.record = decode_settings(bytes.subspan(kBlockRecordOffset, kSettingsRecordSize));
+  // The program file is outside input: the other computer can write it.
+  block.record =
+      checked_settings(decode_settings(bytes.subspan(kBlockRecordOffset, kSettingsRecordSize)));
   for (size_t i = 0; i < kPortAddressSize; ++i)
     block.port_address[i] = static_cast<char>(bytes[kBlockPortAddressOffset + i]);
+  block.port_address = checked_port_address(block.port_address);
   return block;
 }
 

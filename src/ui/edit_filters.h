@@ -10,8 +10,9 @@ namespace crv::ui {
 enum class EditFilter : uint8_t { kWildcardList, kBaseName, kPath, kFileName, kNone };
 
 // The characters each filter refuses; every other character from 0x20 up is
-// accepted.
-inline constexpr std::string_view kWildcardListRefused = "^+=|[]:;\"<>/\\,";
+// accepted. A wildcard list takes commas: its words are split at blanks and
+// commas alike.
+inline constexpr std::string_view kWildcardListRefused = "^+=|[]:;\"<>/\\";
 inline constexpr std::string_view kBaseNameRefused = ".^*+=|\\[]:;\"<>?/, ";
 inline constexpr std::string_view kPathRefused = "^*+=|[];\"<>?/, ";
 inline constexpr std::string_view kFileNameRefused = "^*+=|\\[]:;\"<>?/, ";

@@ -38,6 +38,18 @@ void DefinitionArea::install(const DescriptorDef& def) {
                        .handler = e.handler,
                        .text_slot = e.text_slot});
   }
+  // A descriptor first opens on its default entry: the one before the
+  // default mark, entry 0 without a mark.
+  int entries_before = 0;
+  for (const EntryDef& e : def.entries) {
+    if (e.kind == ItemKind::kDefaultMark) {
+      const auto first = static_cast<uint8_t>(entries_before > 0 ? entries_before - 1 : 0);
+      d.highlight_index = first;
+      d.committed_index = first;
+      break;
+    }
+    if (e.kind == ItemKind::kEntry) ++entries_before;
+  }
 }
 
 void DefinitionArea::set_text(TextSlot slot, const char* value) {

@@ -143,7 +143,7 @@ TEST_F(BatchEditorTest, TheEmptyPathShowsDontChangeAndTheEditorsRefuseTheirChara
   k(keys::kDown);
   k(keys::kDown);
   k(keys::kRight);
-  t("A,B *.C");  // the comma is refused, the blank separates words
+  t("A,B *.C");  // commas and blanks both separate words
   k(keys::kEnter);
   k(keys::kQ);
   k(keys::kN);
@@ -151,8 +151,8 @@ TEST_F(BatchEditorTest, TheEmptyPathShowsDontChangeAndTheEditorsRefuseTheirChara
   const auto escaped = display.frame_with(4, 15, "[don't change]", 1);
   EXPECT_TRUE(escaped);
   EXPECT_EQ(field_text(computer.batch.record.left.path), "C:\\AB");
-  EXPECT_EQ(field_text(computer.batch.record.left.include), "AB *.C");
-  EXPECT_EQ(display.beeps, 2);  // the two refusals
+  EXPECT_EQ(field_text(computer.batch.record.left.include), "A,B *.C");
+  EXPECT_EQ(display.beeps, 1);  // the blank in the path
 }
 
 TEST_F(BatchEditorTest, QuitAfterAChangeAsksToSaveAndNSkipsItButTheSettingsApply) {
@@ -332,6 +332,15 @@ TEST_F(BatchEditorTest, RunPicksABatchAndTheMainLoopRunsIt) {
   EXPECT_TRUE(display.shown("Batch complete..."));
   EXPECT_EQ(computer.window_model.left_header.path(), "C:\\W");
   EXPECT_EQ(count_of(report(), "Executing batch: GO.CVB"), 1);
+}
+
+TEST_F(BatchEditorTest, EnterOnAFreshBarRunsEditItsDefault) {
+  k(keys::kB);
+  k(keys::kEnter);
+  k(keys::kQ);
+  go();
+  EXPECT_TRUE(display.showed_at(24, 0, "BATCH-EDIT:"));
+  EXPECT_FALSE(display.frame_with(kPickPromptRow, kPickPromptCol, " Run-batchname: "));
 }
 
 TEST_F(BatchEditorTest, RunWithoutBatchFilesSaysSo) {

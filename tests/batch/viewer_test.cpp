@@ -218,11 +218,13 @@ TEST_F(ViewerTest, AnEmptyFileShowsAnEmptyScreenAndEveryMoveStays) {
 
 TEST_F(ViewerTest, EnterRunsTheHighlightedEntryAndSpaceMovesIt) {
   write_file("A.TXT", "abc");
-  // A fresh bar highlights Help; Space moves on, Backspace back.
-  keys.key(keys::kSpace, 2);
-  keys.key(keys::kBackspace);
-  keys.key(keys::kSpace);
+  // A fresh bar highlights Quit, its default; Space moves on (to Help),
+  // Backspace back.
   keys.check([this] { EXPECT_EQ(screen.cell(24, 18).attr, kRevAttr); });  // "Quit"
+  keys.key(keys::kSpace);
+  keys.check([this] { EXPECT_NE(screen.cell(24, 18).attr, kRevAttr); });
+  keys.key(keys::kBackspace);
+  keys.check([this] { EXPECT_EQ(screen.cell(24, 18).attr, kRevAttr); });
   keys.key(keys::kEnter);
   EXPECT_TRUE(viewer.view_command(local("A.TXT")));
   EXPECT_EQ(hold.releases, 1);

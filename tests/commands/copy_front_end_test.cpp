@@ -113,6 +113,16 @@ TEST_F(CopyFrontEnd, WildcopyTypedSpecReplacesTheOfferOne) {
   EXPECT_FALSE(copied("D.C"));
 }
 
+TEST_F(CopyFrontEnd, WildcopyTypedCommasSeparateWordsAsBlanksDo) {
+  type("A.TXT,*.C");
+  keyboard.push(kEnter);
+  ASSERT_TRUE(wildcopy_command(ctx));
+  EXPECT_EQ(state.include_spec, "A.TXT,*.C");
+  EXPECT_TRUE(copied("A.TXT"));
+  EXPECT_TRUE(copied("D.C"));
+  EXPECT_FALSE(copied("B.TXT"));
+}
+
 TEST_F(CopyFrontEnd, WildcopyCancelsOnEscOrABlankSpec) {
   keyboard.push(kEsc);
   EXPECT_FALSE(wildcopy_command(ctx));

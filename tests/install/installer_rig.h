@@ -252,7 +252,9 @@ inline void expect_sent_program(const InstallerRig& rig, uint8_t remote_port, ui
   EXPECT_EQ(s.sort_descending, file.record.sort_descending);
   EXPECT_EQ(s.generate_report, file.record.generate_report);
   EXPECT_EQ(s.right_window_local, file.record.right_window_local);
-  EXPECT_EQ(s.reserved, file.record.reserved);
+  // (reading the block puts the reserved byte to 0: the sent byte itself)
+  EXPECT_EQ(got[at + shell::kBlockRecordOffset + shell::settings_offset::kReserved],
+            file.record.reserved);
   EXPECT_EQ(s.hilight_color, file.record.hilight_color);
   EXPECT_EQ(s.lolight_color, file.record.lolight_color);
   EXPECT_EQ(s.background_color, file.record.background_color);

@@ -294,6 +294,29 @@ TEST_F(RemoteCopyResume, EscOnTheTargetComputerThenProceedFinishesEveryFileOnce)
     EXPECT_EQ(a.tag_of(Half::kLeft, "F" + std::to_string(i) + ".DAT"), 0xFE);
 }
 
+TEST_F(RemoteCopyResume, ProceedNamesTheDirectoryTheOtherComputerNowWritesTo) {
+  make_files(8);
+  exchange_listings();
+  for (int i = 0; i < 8; ++i) a.tag(Half::kLeft, "F" + std::to_string(i) + ".DAT");
+  b.keyboard.push_after_looks({0x1B, 0x01}, 6);
+  bool served = false;
+  run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
+  ASSERT_TRUE(served);
+  ASSERT_NE(a.pending_operation & 0x0F, 0) << "the copy was not interrupted";
+  EXPECT_NE(a.screen_text().find("Target selected:C:\\DST"), std::string::npos);
+  // The other computer started again in C:\OTHER; its listing says so.
+  ASSERT_TRUE(b.fs.make_dir("C:\\OTHER"));
+  b.model.left_header.set_path("C:\\OTHER");
+  a.model.right_header.set_path("C:\\OTHER");
+  run_both([&] { EXPECT_TRUE(commands::resume_copy(a.ctx)); }, [&] { served = serve_one_copy(b); });
+  ASSERT_TRUE(served);
+  EXPECT_NE(a.screen_text().find("Target selected:C:\\OTHER"), std::string::npos)
+      << a.screen_text();
+  EXPECT_NE(b.screen_text().find("Target selected:C:\\OTHER"), std::string::npos)
+      << b.screen_text();
+  EXPECT_TRUE(b.c_tree.exists("other/f7.dat"));
+}
+
 TEST_F(RemoteCopyResume, CopyFromTheRightWindowIsRunByTheOtherComputer) {
   // The files are on b; a's user copies from a's right window.
   for (int i = 0; i < 3; ++i)

@@ -49,9 +49,12 @@ TEST_F(OptionsCommands, AnUnansweredHoldLeavesThePendingOperation) {
 }
 
 TEST_F(OptionsCommands, TheBarAnswersSpaceAndEnter) {
-  press({kSpace, kSpace, kSpace, kEnter});  // Help -> Save -> Restore -> Quit, run it
+  // The default Quit -> Help -> Save -> Restore -> Quit, run it.
+  press({kSpace, kSpace, kSpace, kSpace, kEnter});
   run();
-  EXPECT_EQ(reversed(before_key(3), 24), "Quit");
+  EXPECT_EQ(reversed(before_key(0), 24), "Quit");
+  EXPECT_EQ(reversed(before_key(1), 24), "Help");
+  EXPECT_EQ(reversed(before_key(4), 24), "Quit");
   EXPECT_EQ(host.help_shown, 0);
 }
 

@@ -79,9 +79,9 @@ TEST_F(OptionsScreenForm, ScreenLayout) {
   EXPECT_EQ(text(s, 20, 62, 9), "         ");
   EXPECT_EQ(s.cell(19, 63).attr, kHi);
   EXPECT_EQ(s.cell(19, 64).attr, kLo);
-  // The menu bar: a fresh bar highlights its first entry.
+  // The menu bar: a fresh bar highlights its default entry.
   EXPECT_EQ(text(s, 24, 0, 31), "OPTIONS: Help Save Restore Quit");
-  EXPECT_EQ(reversed(s, 24), "Help");
+  EXPECT_EQ(reversed(s, 24), "Quit");
   EXPECT_EQ(s.cell(24, 0).attr, kHi);
   EXPECT_EQ(s.cell(24, 14).attr, kHi);  // the marked S
   EXPECT_EQ(s.cell(24, 15).attr, kLo);
@@ -191,6 +191,19 @@ TEST_F(OptionsScreenForm, BaudShowsOneSpeedAtATime) {
   EXPECT_EQ(text(before_key(6), 6, 70, 6), "  9600");
   EXPECT_EQ(state.live.baud_index, 3);
   EXPECT_EQ(host.calls.back(), "chunk 003");
+}
+
+TEST_F(OptionsScreenForm, SwitchingFromParallelToSerialShowsTheSpeedInForce) {
+  // Neither the form's first speed nor its default: 38400.
+  state.live.parallel_mode = shell::kYes;
+  state.live.port = 8;
+  state.live.baud_index = 5;
+  state.working = state.live;
+  press({kTab, kLeft});  // Transfer Mode: back to Serial
+  press(kEsc);
+  run();
+  EXPECT_EQ(text(before_key(2), 6, 70, 6), " 38400");
+  EXPECT_EQ(state.live.baud_index, 5);
 }
 
 TEST_F(OptionsScreenForm, ASpeedBelow9600IsShownAs9600AndKeptUntilBaudIsChanged) {

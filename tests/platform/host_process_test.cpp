@@ -187,5 +187,33 @@ TEST_F(RunProgram, KilledChildReportsItsSignal) {
   EXPECT_EQ(p.run_program(script_, ""), 128 + SIGTERM);
 }
 
+// Corvane terminated while a child runs ends the child before it goes: a
+// shell that takes SIGHUP ends at once, one that ignores it is killed.
+TEST_F(RunProgram, TerminatedWhileAChildRunsEndsTheChildFirst) {
+  for (const char* traps : {"trap '' TERM", "trap '' HUP TERM"}) {
+    SCOPED_TRACE(traps);
+    const std::string pid_file = (dir_ / "child.pid").string();
+    fs::remove(pid_file);
+    std::ofstream(script_) << "#!/bin/sh\n"
+                           << traps << "\n"
+                           << "echo $$ > " << pid_file << ".tmp && mv " << pid_file << ".tmp "
+                           << pid_file << "\n"
+                           << "kill -TERM $PPID\n"
+                           << "while :; do sleep 0.1; done\n";
+    EXPECT_EXIT(
+        {
+          HostProcess p(cfg_, display_);
+          p.run_program(script_, "");
+          std::exit(0);  // not reached: the SIGTERM ends the process
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    std::ifstream in(pid_file);
+    pid_t child = 0;
+    ASSERT_TRUE(in >> child);
+    EXPECT_EQ(::kill(child, 0), -1) << "the child outlived Corvane";
+    EXPECT_EQ(errno, ESRCH);
+  }
+}
+
 }  // namespace
 }  // namespace crv::platform

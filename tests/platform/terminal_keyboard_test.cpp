@@ -56,6 +56,31 @@ TEST_F(PipeKeyboard, UnfinishedSequenceGivesNoKey) {
   EXPECT_EQ(kb.read(), (BiosKey{'x', 0x2D}));
 }
 
+TEST_F(PipeKeyboard, ResizeEndsAWaitAndTakeInKeepsKeys) {
+  int resize[2];
+  ASSERT_EQ(pipe(resize), 0);
+  TerminalKeyboard kb(fds_[0], resize[0]);
+  ASSERT_EQ(write(resize[1], "x", 1), 1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(kb.wait(milliseconds(10000)));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(5000));
+  // Drained: the next wait sleeps its time out again.
+  EXPECT_FALSE(kb.wait(milliseconds(3 * kEscTimeoutMs)));
+  // Keys typed while held: each one is read as it comes, none is lost.
+  type("q");
+  kb.take_in(milliseconds(2000));
+  type("\x1b");
+  kb.take_in(milliseconds(2000));
+  kb.take_in(milliseconds(3 * kEscTimeoutMs));
+  type("y");
+  kb.take_in(milliseconds(2000));
+  EXPECT_EQ(kb.read(), (BiosKey{'q', 0x10}));
+  EXPECT_EQ(kb.read(), (BiosKey{0x1B, 0x01}));
+  EXPECT_EQ(kb.read(), (BiosKey{'y', 0x15}));
+  close(resize[0]);
+  close(resize[1]);
+}
+
 TEST_F(PipeKeyboard, ClosedInputEndsReading) {
   TerminalKeyboard kb(fds_[0]);
   close(fds_[1]);

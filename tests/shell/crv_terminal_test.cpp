@@ -75,6 +75,10 @@ TEST_F(CrvInTerminal, BatchNamesOnTheCommandLineEndWithTheirCodes) {
     std::string screen;
     EXPECT_TRUE(pane.wait_for_text(c.exit, screen)) << c.args << "\n" << screen;
     EXPECT_NE(screen.find(c.text), std::string::npos) << c.args << "\n" << screen;
+    // The text is a line of its own, and the shell's output starts a new one.
+    EXPECT_NE(screen.find(std::string(c.text) + "\n" + c.exit), std::string::npos) << c.args << "\n"
+                                                                                   << screen;
+    EXPECT_EQ(screen.find("◙"), std::string::npos) << c.args << "\n" << screen;
   }
 }
 

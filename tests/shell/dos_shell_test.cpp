@@ -92,7 +92,7 @@ TEST_F(DosShellTest, AFileMadeInTheShellIsListedAfterwards) {
   keyboard.push({'y', 0x15});
   EXPECT_TRUE(shell_command(computer));
   ASSERT_EQ(process.ran, std::vector<std::string>{"/bin/sh"});
-  EXPECT_EQ(display.shown_on_suspend, kShellReturnHint);
+  EXPECT_EQ(display.shown_on_suspend, "\r\n\r\nType \"EXIT\" to return\r\n");
   EXPECT_TRUE(left_lists("NEW.TXT"));
   EXPECT_FALSE(left_lists("OLD.TXT"));
 }
@@ -101,7 +101,14 @@ TEST_F(DosShellTest, APendingOperationIsWarnedAbout) {
   computer.shell.pending_operation = 0x41;
   keyboard.push({'y', 0x15});
   EXPECT_TRUE(shell_command(computer));
-  EXPECT_EQ(display.shown_on_suspend, kShellWarning);
+  // The terminal shows the text as the console laid it out: its tab stops
+  // put the continued lines at column 9.
+  EXPECT_EQ(display.shown_on_suspend,
+            "WARNING: Proceed may be affected by adding,\r\n"
+            "         erasing, renaming or modifying\r\n"
+            "         files or subdirectories.\r\n"
+            "\r\n"
+            "Type \"EXIT\" to return\r\n");
   EXPECT_EQ(computer.shell.pending_operation, 0x41);  // kept here
 }
 

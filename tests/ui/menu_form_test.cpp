@@ -109,7 +109,7 @@ TEST_F(OptionsForm, KeysGoToTheActiveFieldFirstThenToTheBar) {
   EXPECT_EQ(calls.size(), 3u);
   // Keys the field lacks reach the form's own entries.
   type(M::kOptions, {keys::kSpace});
-  EXPECT_EQ(engine[M::kOptions].highlight_index, 1);  // Save
+  EXPECT_EQ(engine[M::kOptions].highlight_index, 0);  // from Quit, the default, on to Help
   type(M::kOptions, {keys::kEsc});
   EXPECT_TRUE(last_result);
   EXPECT_EQ(calls.back(), H::kOptionsQuit);

@@ -107,5 +107,24 @@ TEST(MenuTables, TheAreaHoldsEveryDescriptorAsItsTableGivesIt) {
   EXPECT_STREQ(area.text(TextSlot::kCopyCursorName), "A-NAME-LONGE");
 }
 
+TEST(MenuTables, AFreshAreaOpensEachBarOnItsDefaultEntry) {
+  struct Case {
+    MenuId id;
+    int entry;  // the table's default
+  };
+  const Case cases[] = {
+      {MenuId::kOptions, 3},    // Quit
+      {MenuId::kViewMenu, 2},   // Quit
+      {MenuId::kBatchBar, 1},   // Edit
+      {MenuId::kZtreeMenu, 6},  // Quit
+      {MenuId::kMainMenu, 0},   // no mark: the first entry
+  };
+  DefinitionArea area;
+  for (const Case& c : cases) {
+    EXPECT_EQ(area[c.id].highlight_index, c.entry) << static_cast<int>(c.id);
+    EXPECT_EQ(area[c.id].committed_index, c.entry) << static_cast<int>(c.id);
+  }
+}
+
 }  // namespace
 }  // namespace crv::ui

@@ -84,6 +84,10 @@ TEST_F(Tagging, GroupTagSpecificationsAndModes) {
   group("*.*", true);
   group("LONGFILENAME.TXT CONFIG.SYS  X.BAT");
   EXPECT_EQ(tagged(), (Names{"CONFIG.SYS", "X.BAT"}));
+  // Typed commas separate words as blanks do.
+  group("*.*", true);
+  group("A*,*.SYS, X.BAT");
+  EXPECT_EQ(tagged(), (Names{"A1", "CONFIG.SYS", "X.BAT"}));
 }
 
 TEST_F(Tagging, TabCyclesTheModeWhichIsKept) {
