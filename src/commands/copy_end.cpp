@@ -1,5 +1,6 @@
 #include "commands/copy_end.h"
 
+#include "commands/copy_progress.h"
 #include "commands/copy_screen.h"
 #include "link/block_protocol.h"
 #include "link/file_transfer.h"
@@ -53,6 +54,7 @@ CopyCheck copy_check(const CopyContext& ctx) {
 void show_copy_summary(CopyContext& ctx, const CopyCounters& counters, bool aborted,
                        bool target_full) {
   while (ctx.win.keyboard.peek()) ctx.win.keyboard.read();
+  progress_finish(ctx);
   write_copy_summary(ctx.win.console, counters, ctx.simulate(), aborted);
   if (!ctx.shell.batch_running()) {
     write_summary_key_request(ctx.win.console, target_full);

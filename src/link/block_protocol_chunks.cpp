@@ -48,6 +48,7 @@ uint8_t send_chunk_two_channel(PortDriver& driver, std::span<const uint8_t> chun
   uint64_t last_progress = clock.monotonic_us();
 
   while (to_go > 0) {
+    driver.frame();
     bool progress = false;
     if (dev.transmitter_empty()) {
       dev.write_byte(chunk[front]);
@@ -104,6 +105,7 @@ bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uin
   uint64_t last_event = last;
 
   while (front <= back) {
+    driver.frame();
     bool event = false;
     if (dev.data_ready()) {
       if (auto byte = dev.read_byte()) {
@@ -138,7 +140,7 @@ bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uin
     if (event) {
       last_event = now;
     } else if (now - last_event >= kReceiveSpinUs) {
-      dev.wait_event(msr, static_cast<uint32_t>(budget_us - spent_us));
+      dev.wait_event(msr, platform::frame_slice_us(budget_us - spent_us));
       now = clock.monotonic_us();
       spent_us += now - last;
       last = now;
@@ -159,6 +161,7 @@ uint8_t send_chunk_parallel(PortDriver& driver, std::span<const uint8_t> chunk) 
   // The receiver already holds its strobe: the chunk is cut short at once.
   if (dev.read_status() & kParallelStrobe) return sum;
   for (uint8_t byte : chunk) {
+    driver.frame();
     const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
     dev.write_data(static_cast<uint8_t>(byte >> 4));
     if (!driver.wait_strobe(true, deadline, kNibbleSpinUs)) {
@@ -176,6 +179,7 @@ bool receive_chunk_parallel(PortDriver& driver, std::span<uint8_t> chunk, uint8_
   platform::ParallelDevice& dev = *driver.parallel();
   uint8_t sum = 0;
   for (uint8_t& out : chunk) {
+    driver.frame();
     const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
     if (!driver.wait_strobe(true, deadline, kNibbleSpinUs)) {
       dev.write_data(kParallelIdle);
