@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "link/block_protocol.h"
+#include "ui/input.h"
 
 namespace crv::commands {
 namespace {
@@ -29,12 +30,13 @@ std::string amount(uint64_t bytes) {
   return text;
 }
 
+// "m:ss" under an hour, "12h05m" from there (the seconds no longer matter).
 std::string duration(uint64_t seconds) {
   char text[24];
   if (seconds >= 100 * 3600) return "--:--";
   if (seconds >= 3600) {
-    std::snprintf(text, sizeof text, "%u:%02u:%02u", static_cast<unsigned>(seconds / 3600),
-                  static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
+    std::snprintf(text, sizeof text, "%uh%02um", static_cast<unsigned>(seconds / 3600),
+                  static_cast<unsigned>(seconds / 60 % 60));
   } else {
     std::snprintf(text, sizeof text, "%u:%02u", static_cast<unsigned>(seconds / 60),
                   static_cast<unsigned>(seconds % 60));
@@ -100,7 +102,12 @@ void draw_progress(CopyContext& ctx) {
   ui::Console& console = ctx.win.console;
   uint64_t done = p.done;
   if (p.in_file) done += ctx.remote() && ctx.protocol ? ctx.protocol->transfer_total : p.file_bytes;
-  std::string text = progress_text(done, p.total, console.clock().monotonic_ms() - p.start_ms);
+  // An Esc is taken at the copy's next step: until then the user sees that
+  // it was noticed.
+  const auto key = ctx.win.keyboard.peek();
+  std::string text = key && key->ch == ui::kKeyEsc
+                         ? std::string(kEscNoticed)
+                         : progress_text(done, p.total, console.clock().monotonic_ms() - p.start_ms);
   if (text.size() > kProgressWidth) text.resize(kProgressWidth);
   text.insert(0, kProgressWidth - text.size(), ' ');
   // Cells that already hold the text are left alone: an unchanged screen

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "commands/copy_context.h"
 #include "ui/console.h"
@@ -18,7 +19,9 @@ inline constexpr int kProgressRow = 24;
 inline constexpr int kProgressWidth = 24;
 inline constexpr int kProgressCol = 80 - kProgressWidth;
 // How often the text is drawn again (its rate and time left move).
-inline constexpr uint64_t kProgressRedrawMs = 500;
+inline constexpr uint64_t kProgressRedrawMs = 250;
+// Shown there while an Esc waits to be taken at the copy's next step.
+inline constexpr std::string_view kEscNoticed = "Esc: stopping...";
 
 // "1.2M/3.0M 45K/s 1:07" (done/total, rate, time left); "1.2M 45K/s" while
 // no total is known (or the total has been passed); at most kProgressWidth
