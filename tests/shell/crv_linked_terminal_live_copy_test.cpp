@@ -155,7 +155,8 @@ TEST_F(CrvLinkedTerminalLiveCopy, BothScreensMoveWhileTheCopyRunsAndEscAnswersAt
   for (TmuxPane* p : {a.get(), b.get()}) {
     ASSERT_TRUE(p->wait_for(
         [&](const std::string& s) {
-          return has(line_of(s, 0).substr(60), expected) && bytes_copied(s) >= 0;
+          const std::string title = line_of(s, 0);
+          return title.size() > 60 && has(title.substr(60), expected) && bytes_copied(s) >= 0;
         },
         screen, until_then))
         << "expected " << expected << "\n" << screen;

@@ -13,6 +13,10 @@ Modes:
           emulated parallel cable (both idle, linked)
   alone   the right window Remote, nobody at the other end of the cable
   local   the right window Local (crv -l)
+
+--cable parallel (default) joins the two on LPT1 with the emulated parallel
+cable; --cable serial on COM1 with the emulated serial cable at 115200 baud
+(each home gets a CRV.EXE with those settings, written by crv_batch).
 """
 
 import argparse
@@ -64,18 +68,20 @@ def windows_rows(capture):
     return capture.split("\n")[2:22]
 
 
-def crv_command(build, work, side, cable, extra):
+def crv_command(build, work, side, cable, extra, kind="parallel"):
     home = os.path.join(work, side, "home")
     drive = os.path.join(work, side, "drive")
     end = "A" if side == "a" else "B"
+    port = "--com 1" if kind == "serial" else "--lpt 1"
     return (f"cd {drive} && {build}/crv --home {home} --drive C={drive} "
-            f"--lpt 1=cable:{cable}:{end} {extra}; sleep 600")
+            f"{port}=cable:{cable}:{end} {extra}; sleep 600")
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--mode", choices=["linked", "alone", "local"], default="linked")
+    ap.add_argument("--cable", choices=["parallel", "serial"], default="parallel")
     ap.add_argument("--keys", type=int, default=20, help="keys measured (20)")
     ap.add_argument("--gap", type=float, default=0.3,
                     help="seconds between one key's screen and the next key (0.3)")
@@ -96,11 +102,18 @@ def main():
             for i in range(args.keys + 10):
                 with open(os.path.join(drive, f"F{side.upper()}{i:03d}.TXT"), "w") as f:
                     f.write("x" * (i + 1))
+        if args.cable == "serial":
+            for side in ("a", "b"):
+                subprocess.run([os.path.join(build, "tools", "crv_batch"), "program",
+                                os.path.join(work, side, "home", "CRV.EXE"), "--exe",
+                                os.path.join(build, "crv"), "--mode", "serial", "--port",
+                                "com1", "--baud", "115200"], check=True,
+                               stdout=subprocess.DEVNULL)
         extra = "-l" if args.mode == "local" else ""
-        a = Pane(work, "a", crv_command(build, work, "a", cable, extra))
+        a = Pane(work, "a", crv_command(build, work, "a", cable, extra, args.cable))
         panes.append(a)
         if args.mode == "linked":
-            panes.append(Pane(work, "b", crv_command(build, work, "b", cable, "")))
+            panes.append(Pane(work, "b", crv_command(build, work, "b", cable, "", args.cable)))
 
         def main_screen(s):
             rows = s.split("\n")
@@ -132,7 +145,7 @@ def main():
             latencies.append(elapsed * 1000)
             time.sleep(args.gap)
         latencies_sorted = sorted(latencies)
-        print(f"mode {args.mode}: {len(latencies)} keys, "
+        print(f"mode {args.mode}, {args.cable} cable: {len(latencies)} keys, "
               f"median {statistics.median(latencies):.1f} ms, "
               f"worst {latencies_sorted[-1]:.1f} ms, best {latencies_sorted[0]:.1f} ms")
         print("  each (ms): " + " ".join(f"{x:.0f}" for x in latencies))
