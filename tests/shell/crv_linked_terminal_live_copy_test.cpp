@@ -18,7 +18,8 @@ using test::TmuxPair;
 using Ms = std::chrono::milliseconds;
 
 constexpr size_t kFileBytes = 3 * 1024 * 1024;
-// How long each screen is watched for changes.
+// How long each screen is watched for changes at least (and past the next
+// minute, for the clock).
 constexpr auto kWatch = std::chrono::seconds(8);
 // "At least once a second", plus what one look at a pane took at most on a
 // busy machine (a change can only be seen at the next look).
@@ -62,15 +63,15 @@ class CrvLinkedTerminalLiveCopy : public ::testing::Test {
         screen);
   }
 
-  // Watches both panes for kWatch; true when each changed at least every
-  // kMostBetweenChanges (plus the slowest look) and its byte count grew.
+  // Watches both panes for `how_long`: the longest time between changes,
+  // the slowest look at a pane, the first and last screen.
   struct Watch {
     Ms longest_gap{0};
     Ms slowest_look{0};
     int changes = 0;
     std::string first, last;
   };
-  void watch(Watch& wa, Watch& wb) {
+  void watch(Watch& wa, Watch& wb, std::chrono::seconds how_long) {
     struct Side {
       TmuxPane* pane;
       Watch* w;
@@ -80,7 +81,7 @@ class CrvLinkedTerminalLiveCopy : public ::testing::Test {
     const auto start = test::SteadyClock::now();
     Side sides[] = {{a.get(), &wa, a->capture(), start}, {b.get(), &wb, b->capture(), start}};
     for (Side& s : sides) s.w->first = s.shown;
-    while (test::SteadyClock::now() - start < kWatch) {
+    while (test::SteadyClock::now() - start < how_long) {
       for (Side& s : sides) {
         const auto before = test::SteadyClock::now();
         const std::string now_shown = s.pane->capture();
@@ -135,8 +136,11 @@ TEST_F(CrvLinkedTerminalLiveCopy, BothScreensMoveWhileTheCopyRunsAndEscAnswersAt
       screen))
       << screen;
 
+  // Watched past the next minute, so that the title clock must have moved.
+  const std::time_t next_minute = (std::time(nullptr) / 60 + 1) * 60;
+  const std::string expected = clock_text(next_minute);
   Watch wa, wb;
-  watch(wa, wb);
+  watch(wa, wb, std::max(kWatch, std::chrono::seconds(next_minute - std::time(nullptr) + 3)));
   for (const Watch* w : {&wa, &wb}) {
     EXPECT_LE(w->longest_gap, kMostBetweenChanges + w->slowest_look)
         << w->changes << " changes; last screen:\n" << w->last;
@@ -145,21 +149,14 @@ TEST_F(CrvLinkedTerminalLiveCopy, BothScreensMoveWhileTheCopyRunsAndEscAnswersAt
     EXPECT_TRUE(has(line_of(w->last, 24), "/3.0M ")) << w->last;
     EXPECT_TRUE(has(line_of(w->last, 24), "Press [Esc] to Abort")) << w->last;
   }
-  ASSERT_LT(bytes_copied(wa.last), static_cast<long>(kFileBytes)) << "the copy ended too soon";
+  ASSERT_FALSE(has(wa.last, "Copy complete.")) << "the copy ended too soon:\n" << wa.last;
 
-  // The title clock runs during the copy: at the next minute it shows the
-  // new time on both computers.
-  const std::time_t next_minute = (std::time(nullptr) / 60 + 1) * 60;
-  const std::string expected = clock_text(next_minute);
-  const auto until_then = std::chrono::seconds(next_minute - std::time(nullptr) + 10);
-  for (TmuxPane* p : {a.get(), b.get()}) {
-    ASSERT_TRUE(p->wait_for(
-        [&](const std::string& s) {
-          const std::string title = line_of(s, 0);
-          return title.size() > 60 && has(title.substr(60), expected) && bytes_copied(s) >= 0;
-        },
-        screen, until_then))
-        << "expected " << expected << "\n" << screen;
+  // The title clock ran during the copy: past the minute it shows the new
+  // time on both computers, on the copy screen.
+  for (const Watch* w : {&wa, &wb}) {
+    const std::string title = line_of(w->last, 0);
+    EXPECT_TRUE(title.size() > 60 && has(title.substr(60), expected))
+        << "expected " << expected << "\n" << w->last;
   }
 
   // Esc on the sending computer: noticed at once, the copy ends at its next
