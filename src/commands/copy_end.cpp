@@ -1,5 +1,6 @@
 #include "commands/copy_end.h"
 
+#include "commands/copy_progress.h"
 #include "commands/copy_screen.h"
 #include "link/block_protocol.h"
 #include "link/file_transfer.h"
@@ -10,21 +11,22 @@ namespace {
 
 constexpr uint64_t kSummaryPollUs = 50000;
 
-// A key, or (Remote mode) the other computer starting a command.
-void wait_key_or_command(CopyContext& ctx) {
+// A key, or (Remote mode) the other computer starting a command; true for
+// a key.
+bool wait_key_or_command(CopyContext& ctx) {
   platform::Keyboard& kb = ctx.win.keyboard;
   if (!ctx.protocol) {
     ctx.win.input.wait_key_quiet();
-    return;
+    return true;
   }
   link::PortDriver& driver = ctx.protocol->driver();
   ctx.win.console.present();
   for (;;) {
     if (kb.peek()) {
       kb.read();
-      return;
+      return true;
     }
-    if (driver.wait_input_until(driver.clock().monotonic_us() + kSummaryPollUs)) return;
+    if (driver.wait_input_until(driver.clock().monotonic_us() + kSummaryPollUs)) return false;
     kb.wait(std::chrono::milliseconds(1));
   }
 }
@@ -53,11 +55,14 @@ CopyCheck copy_check(const CopyContext& ctx) {
 void show_copy_summary(CopyContext& ctx, const CopyCounters& counters, bool aborted,
                        bool target_full) {
   while (ctx.win.keyboard.peek()) ctx.win.keyboard.read();
+  progress_finish(ctx);
   write_copy_summary(ctx.win.console, counters, ctx.simulate(), aborted);
   if (!ctx.shell.batch_running()) {
     write_summary_key_request(ctx.win.console, target_full);
-    wait_key_or_command(ctx);
-    ctx.win.link.release_control();
+    // Only a key ends the hold of the other computer: a summary ended by
+    // the other computer's command (its own release, most often) sends
+    // nothing, or both would be sending at once until one gives up.
+    if (wait_key_or_command(ctx)) ctx.win.link.release_control();
   }
   ctx.state.counters = {};
   ctx.state.file_check_used = false;

@@ -6,6 +6,7 @@
 #include "commands/copy_decide.h"
 #include "commands/copy_outcome.h"
 #include "commands/copy_paths.h"
+#include "commands/copy_progress.h"
 #include "commands/copy_screen.h"
 #include "commands/copy_target.h"
 #include "ui/input.h"
@@ -109,6 +110,8 @@ FileResult copy_one_file(CopyContext& ctx, size_t index, const WorkEntry& e,
     }
     transfer_total += want;
     copy_progress(con, transfer_total);
+    ctx.state.progress.file_bytes = transfer_total;
+    con.frame();
     // The next step: what the last one's speed moves in the target time.
     const uint64_t took_ms = std::max<uint64_t>(clock.monotonic_ms() - started_ms, 1);
     const uint64_t megabytes = step_bytes * kStepTargetMs / took_ms / kStepUnit;
@@ -151,6 +154,7 @@ bool local_send_work_list(CopyContext& ctx, std::string_view source_base,
     WorkEntry e = list.entry(i);
     const Decision d = decide_entry(ctx.win.fs, ctx.settings(), target_dir, e);
     list.set_decision(i, d);
+    if (d == kCopy || d == kAskOverwrite) progress_add(ctx, e.size);
     if (d == kSkipSilent) continue;
     outcome_start(ctx);
     const std::string source = join_dos_path(source_dir, e.name);
@@ -164,6 +168,7 @@ bool local_send_work_list(CopyContext& ctx, std::string_view source_base,
       }
       if (!echo_overwrite_answer(ctx.win.console, key.ch)) {
         ++ctx.state.counters.overwrite_rejected;
+        progress_drop(ctx, e.size);
         continue;
       }
       list.set_decision(i, kCopy);
@@ -172,7 +177,9 @@ bool local_send_work_list(CopyContext& ctx, std::string_view source_base,
       write_not_copied(ctx, source, d, true);
       continue;
     }
-    copy_one_file(ctx, i, e, source, target);
+    progress_file_start(ctx);
+    const FileResult copied = copy_one_file(ctx, i, e, source, target);
+    progress_file_end(ctx, e.size, copied == FileResult::kCopied);
   }
   if (ctx.state.aborted()) {
     ctx.state.handling = std::min(ctx.state.handling, list.entry_count());

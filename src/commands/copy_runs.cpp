@@ -3,6 +3,7 @@
 #include <string>
 
 #include "commands/copy_end.h"
+#include "commands/copy_progress.h"
 #include "commands/copy_screen.h"
 #include "commands/copy_send.h"
 #include "commands/copy_walk.h"
@@ -202,6 +203,7 @@ bool copy_checks(CopyContext& ctx) {
 }
 
 void copy_cursor_entry(CopyContext& ctx) {
+  const CopyProgressLine progress(ctx);
   windows::WindowModel& m = ctx.win.model;
   m.load_window_state();
   if (windows::record_is_dot(m.cursor_record())) return;
@@ -220,6 +222,7 @@ void copy_cursor_entry(CopyContext& ctx) {
 }
 
 void copy_tagged(CopyContext& ctx) {
+  const CopyProgressLine progress(ctx);
   if (!start_run(ctx, CopyRun::kTagged)) return;
   ctx.set_phase(kPhaseTaggedDirectories);
   if (directory_loop(ctx, true)) files_phase(ctx, true);
@@ -227,6 +230,7 @@ void copy_tagged(CopyContext& ctx) {
 }
 
 void wildcopy_run(CopyContext& ctx) {
+  const CopyProgressLine progress(ctx);
   if (!start_run(ctx, CopyRun::kWildcopy)) return;
   ctx.set_phase(kPhaseWildcopyDirectories);
   bool ok = true;
@@ -245,6 +249,7 @@ bool resume_copy(CopyContext& ctx) {
   // have started again in another directory): the screen names that.
   const Half source = ctx.remote() ? Half::kLeft : m.current_half();
   ctx.state.target_path = std::string(m.header(windows::other_half(source)).path());
+  const CopyProgressLine progress(ctx);
   draw_copy_screen(ctx.win.console, ctx.state.target_path, ctx.settings());
   switch (phase) {
     case kPhaseCursorFile:

@@ -64,9 +64,20 @@ struct PathFileCopy {
   bool active() const { return exporting || importing; }
 };
 
+// The whole copy's progress as the copy screen shows it (copy_progress.h).
+struct CopyProgress {
+  bool active = false;  // the copy screen shows it
+  uint64_t start_ms = 0;
+  uint64_t done = 0;   // bytes of the files that went whole
+  uint64_t total = 0;  // bytes of the files to copy in the lists handed so far
+  bool in_file = false;
+  uint32_t file_bytes = 0;  // Local copies: the bytes of the file in hand so far
+};
+
 struct CopyState {
   WorkList work_list;
   CopyCounters counters;
+  CopyProgress progress;
   uint8_t copy_aborted = kNotAborted;
   bool target_full = false;
   NameFilter filter;

@@ -6,6 +6,7 @@
 
 #include "commands/copy_end.h"
 #include "commands/copy_paths.h"
+#include "commands/copy_progress.h"
 #include "commands/copy_screen.h"
 #include "commands/copy_send.h"
 #include "commands/copy_walk.h"
@@ -140,6 +141,7 @@ void run_xport(CopyContext& ctx, std::string_view name) {
     win.link.release_control();
     return;
   }
+  const CopyProgressLine progress(ctx);
   prepare_copy(ctx);
   pc.exporting = true;
   do {

@@ -27,7 +27,8 @@ bool BootLine::countdown_expired(int slot) const {
 void BootLine::wait_ticks(uint32_t ticks) {
   set_countdown(0, ticks);
   for (uint64_t now = clock_.monotonic_ms(); now < deadline_ms_[0]; now = clock_.monotonic_ms()) {
-    clock_.sleep_ms(static_cast<uint32_t>(deadline_ms_[0] - now));
+    clock_.sleep_us(platform::frame_slice_us((deadline_ms_[0] - now) * 1000));
+    if (frame_) frame_->frame();
   }
 }
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/frame_hook.h"
 #include "platform/ports.h"
 
 namespace crv::install {
@@ -49,6 +50,8 @@ struct LineTiming {
 class BootLine {
  public:
   BootLine(platform::SerialDevice& port, platform::Clock& clock, LineTiming timing = {});
+  // The countdown waits keep the screen live through this hook.
+  void set_frame_hook(platform::FrameHook* hook) { frame_ = hook; }
 
   // 8N1 at the speed of the baud table index; false when the device refuses.
   bool set_speed(uint8_t speed_index);
@@ -88,6 +91,7 @@ class BootLine {
   platform::SerialDevice& port_;
   platform::Clock& clock_;
   LineTiming timing_;
+  platform::FrameHook* frame_ = nullptr;
   uint8_t speed_ = kConsoleSpeed;
   std::array<uint64_t, 3> deadline_ms_{};
 };

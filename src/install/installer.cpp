@@ -59,7 +59,10 @@ class InstallRun {
         line_(device_, c.host.clock),
         console_(line_),
         peer_(line_),
-        image_(bootstrap_image_copy()) {}
+        image_(bootstrap_image_copy()) {
+    device_.set_frame_hook(&c.console);
+    line_.set_frame_hook(&c.console);
+  }
 
   End run();
 

@@ -18,6 +18,7 @@ bool InstallerLine::transmitter_empty() {
   while (!device_->transmitter_empty()) {
     if (clock_.monotonic_us() - start >= kTransmitterGiveUpUs) break;
     clock_.sleep_us(step_us);
+    if (frame_) frame_->frame();
   }
   return true;
 }
@@ -28,9 +29,17 @@ std::optional<uint8_t> InstallerLine::read_byte() {
 }
 
 bool InstallerLine::wait_event(uint8_t msr_seen, uint32_t timeout_us) {
-  if (device_) return device_->wait_event(msr_seen, timeout_us);
-  clock_.sleep_us(timeout_us);
-  return false;
+  // In slices, so that the screen stays live; the callers loop until their
+  // deadline, so a slice that ends early only costs a look at the line.
+  const uint32_t slice_us = platform::frame_slice_us(timeout_us);
+  bool event = false;
+  if (device_) {
+    event = device_->wait_event(msr_seen, slice_us);
+  } else {
+    clock_.sleep_us(slice_us);
+  }
+  if (frame_) frame_->frame();
+  return event;
 }
 
 }  // namespace crv::install

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/clock.h"
+#include "platform/frame_hook.h"
 #include "platform/ports.h"
 
 namespace crv::install {
@@ -34,10 +35,13 @@ class InstallerLine final : public platform::SerialDevice {
   bool wait_event(uint8_t msr_seen, uint32_t timeout_us) override;
 
   bool has_device() const { return device_ != nullptr; }
+  // The waits keep the screen live through this hook (see frame_hook.h).
+  void set_frame_hook(platform::FrameHook* hook) { frame_ = hook; }
 
  private:
   platform::SerialDevice* device_;
   platform::Clock& clock_;
+  platform::FrameHook* frame_ = nullptr;
   uint32_t baud_ = 2400;
 };
 

@@ -7,15 +7,27 @@
 
 namespace crv::link {
 
-bool BlockProtocol::send_command_block() {
-  if (ext.checked_framing()) return send_checked_command_block();
+namespace {
+
+// Between two looks at the keyboard while a send of the idle loop waits for
+// its answer.
+constexpr uint64_t kKeyCheckUs = 10000;
+// A side that listens answers a request within a few milliseconds; only an
+// answer this late is given up for a waiting key.
+constexpr uint64_t kAnswerGraceUs = 20000;
+
+}  // namespace
+
+bool BlockProtocol::send_command_block(bool stop_on_key) {
+  if (ext.checked_framing()) return send_checked_command_block(stop_on_key);
   uint16_t checksum = 0;
   driver_.flush_input();
   driver_.settle_before_request();
   bool ready = false;
   for (int attempt = 0; attempt < kBlockRequestAttempts && !ready; ++attempt) {
+    if (stop_on_key && ui_.peek_key()) return false;
     driver_.send_byte(kBlockRequest);
-    const auto reply = driver_.receive_byte();
+    const auto reply = receive_answer(stop_on_key);
     if (!reply) continue;
     // Anything else, such as the other side's own request, ends it at once.
     if (*reply != kBlockReady) return false;
@@ -47,6 +59,20 @@ std::optional<uint8_t> BlockProtocol::receive_request(bool stop_on_key, uint64_t
       return driver_.receive_byte();
     }
     if (ui_.peek_key()) return std::nullopt;
+  }
+}
+
+std::optional<uint8_t> BlockProtocol::receive_answer(bool stop_on_key) {
+  if (!stop_on_key) return driver_.receive_byte();
+  const uint64_t start = driver_.clock().monotonic_us();
+  const uint64_t deadline = driver_.deadline_after_units(kReceiveUnits);
+  for (;;) {
+    const uint64_t now = driver_.clock().monotonic_us();
+    if (now >= deadline) return std::nullopt;
+    if (driver_.wait_input_until(std::min(deadline, now + kKeyCheckUs))) {
+      return driver_.receive_byte();
+    }
+    if (now >= start + kAnswerGraceUs && ui_.peek_key()) return std::nullopt;
   }
 }
 

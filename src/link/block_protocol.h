@@ -76,7 +76,11 @@ class BlockProtocol {
   // The extension towards the other computer (checked frames, file check).
   LinkExtension ext;
 
-  bool send_command_block();
+  // With `stop_on_key` (the idle loop's own offers), a key waiting before
+  // the other side has answered the request ends the attempt: nothing has
+  // started there yet, and the key goes first. Once answered, the block
+  // goes through as always.
+  bool send_command_block(bool stop_on_key = false);
   // With `stop_on_key`, the wait for the other side's request ends as soon as
   // a key waits, so that an idle loop stays responsive, and lasts
   // `listen_us` for each of the request's attempts.
@@ -96,6 +100,8 @@ class BlockProtocol {
 
  private:
   std::optional<uint8_t> receive_request(bool stop_on_key, uint64_t listen_us);
+  // The other side's answer to this side's request.
+  std::optional<uint8_t> receive_answer(bool stop_on_key);
   bool wait_ack_seen();
   uint8_t send_chunk(std::span<const uint8_t> chunk);
   bool receive_chunk(std::span<uint8_t> chunk, uint8_t& checksum);
@@ -103,7 +109,7 @@ class BlockProtocol {
 
   // Checked frames (block_protocol_checked.cpp).
   enum class Taken : uint8_t { kBlock, kDuplicate, kBad };
-  bool send_checked_command_block();
+  bool send_checked_command_block(bool stop_on_key);
   Taken take_checked_command_block(bool while_sending);
   void back_off_after_collision();
   SendResult send_checked_data(std::span<const uint8_t> data, uint16_t chunk_size);

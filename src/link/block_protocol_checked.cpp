@@ -91,7 +91,7 @@ void send_frame(PortDriver& d, std::span<const uint8_t> bytes) {
 
 // --- Command blocks.
 
-bool BlockProtocol::send_checked_command_block() {
+bool BlockProtocol::send_checked_command_block(bool stop_on_key) {
   // A block sent again after a failed attempt keeps its number.
   if (!ext.block_seq_open || ext.block_seq_bytes != block.bytes) {
     ++ext.block_seq;
@@ -102,8 +102,9 @@ bool BlockProtocol::send_checked_command_block() {
   driver_.settle_before_request();
   bool ready = false;
   for (int attempt = 0; attempt < kBlockRequestAttempts && !ready; ++attempt) {
+    if (stop_on_key && ui_.peek_key()) return false;
     driver_.send_byte(kCheckedBlockRequest);
-    const auto reply = driver_.receive_byte();
+    const auto reply = receive_answer(stop_on_key);
     if (!reply) continue;
     if (*reply == kBlockReady) {
       ready = true;

@@ -46,6 +46,7 @@ uint8_t send_chunk_uart(PortDriver& driver, std::span<const uint8_t> chunk) {
   uint8_t sum = 0;
   size_t front = 0;
   while (front < chunk.size()) {
+    driver.frame();
     const size_t n = dev.write_bytes(chunk.subspan(front));
     for (size_t i = front; i < front + n; ++i) sum = static_cast<uint8_t>(sum + chunk[i]);
     front += n;
@@ -57,7 +58,8 @@ uint8_t send_chunk_uart(PortDriver& driver, std::span<const uint8_t> chunk) {
     // As below: a device that stops taking bytes cuts the chunk short.
     if (now - last_progress >= stall_us) break;
     const auto left = static_cast<uint32_t>(stall_us - (now - last_progress));
-    if (!dev.wait_transmitter(left)) clock.sleep_us(static_cast<uint32_t>(byte_us));
+    if (!dev.wait_transmitter(platform::frame_slice_us(left)))
+      clock.sleep_us(static_cast<uint32_t>(byte_us));
   }
   return sum;
 }
@@ -82,6 +84,7 @@ uint8_t send_chunk_two_channel(PortDriver& driver, std::span<const uint8_t> chun
   uint64_t last_progress = clock.monotonic_us();
 
   while (to_go > 0) {
+    driver.frame();
     bool progress = false;
     if (dev.transmitter_empty()) {
       dev.write_byte(chunk[front]);
@@ -143,6 +146,7 @@ bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uin
   uint64_t last_event = last;
 
   while (front <= back) {
+    driver.frame();
     bool event = false;
     if (dev.data_ready()) {
       if (auto byte = dev.read_byte()) {
@@ -181,12 +185,12 @@ bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uin
       // arrived, rather than waking for every byte.
       const auto to_come = static_cast<size_t>(back - front + 1);
       dev.wait_input(std::min(to_come, kReceiveBatchBytes), msr,
-                     static_cast<uint32_t>(budget_us - spent_us));
+                     platform::frame_slice_us(budget_us - spent_us));
       now = clock.monotonic_us();
       spent_us += now - last;
       last = now;
     } else if (now - last_event >= kReceiveSpinUs) {
-      dev.wait_event(msr, static_cast<uint32_t>(budget_us - spent_us));
+      dev.wait_event(msr, platform::frame_slice_us(budget_us - spent_us));
       now = clock.monotonic_us();
       spent_us += now - last;
       last = now;
@@ -207,6 +211,7 @@ uint8_t send_chunk_parallel(PortDriver& driver, std::span<const uint8_t> chunk) 
   // The receiver already holds its strobe: the chunk is cut short at once.
   if (dev.read_status() & kParallelStrobe) return sum;
   for (uint8_t byte : chunk) {
+    driver.frame();
     const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
     dev.write_data(static_cast<uint8_t>(byte >> 4));
     if (!driver.wait_strobe(true, deadline, kNibbleSpinUs)) {
@@ -224,6 +229,7 @@ bool receive_chunk_parallel(PortDriver& driver, std::span<uint8_t> chunk, uint8_
   platform::ParallelDevice& dev = *driver.parallel();
   uint8_t sum = 0;
   for (uint8_t& out : chunk) {
+    driver.frame();
     const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
     if (!driver.wait_strobe(true, deadline, kNibbleSpinUs)) {
       dev.write_data(kParallelIdle);

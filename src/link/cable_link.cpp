@@ -189,13 +189,13 @@ bool CableLink::send_cursor() {
 
 bool CableLink::send_cursor_once() {
   fill_cursor_block();
-  return protocol_.send_command_block();
+  return protocol_.send_command_block(true);
 }
 
 bool CableLink::send_listing() {
   const uint16_t length = fill_listing_block(c_.window_model, c_.port.chunk_size, protocol_.block);
   prepare(CMD_LISTING);
-  if (!protocol_.send_command_block()) return false;
+  if (!protocol_.send_command_block(true)) return false;
   const auto half = c_.window_model.listing.half(windows::Half::kLeft);
   return protocol_.send_data(half.first(length), kListingChunkSize) == SendResult::ok;
 }

@@ -22,7 +22,11 @@ void CableLink::offer_extensions() {
   if (!c_.window_model.listing.has_listing(windows::Half::kRight)) return;  // not linked yet
   ++offer_attempts;
   encode_offer(protocol_.block, our_offer(kOfferRole));
-  if (protocol_.send_command_block()) ext.offer_due = false;
+  if (protocol_.send_command_block(true)) {
+    ext.offer_due = false;
+  } else if (ui_.peek_key()) {
+    --offer_attempts;  // given way to a key: not an attempt the other side saw fail
+  }
 }
 
 void CableLink::on_extensions() {

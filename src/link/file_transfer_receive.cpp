@@ -11,6 +11,7 @@
 #include "commands/copy_outcome.h"
 #include "commands/copy_paths.h"
 #include "commands/copy_pieces.h"
+#include "commands/copy_progress.h"
 #include "commands/copy_screen.h"
 #include "commands/copy_target.h"
 #include "commands/xport.h"
@@ -90,6 +91,7 @@ bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const st
   BlockProtocol& p = protocol_of(ctx);
   p.transfer_total = 0;
   p.receive_errors = 0;
+  commands::progress_file_start(ctx);
   std::span<uint8_t> buffer(ctx.state.transfer_buffer);
   for (commands::PieceCursor pieces(e.size); !pieces.done;) {
     const uint32_t n = pieces.next();
@@ -206,7 +208,10 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
         ctx.state.copy_aborted = commands::kAbortedHere;
         return false;
       }
-      if (!commands::echo_overwrite_answer(con, key)) continue;
+      if (!commands::echo_overwrite_answer(con, key)) {
+        commands::progress_drop(ctx, e.size);
+        continue;
+      }
       list.set_decision(i, commands::kCopy);
       commands::copy_new_line(con);
       d = commands::kCopy;
@@ -217,7 +222,9 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
         if (!file_step_receive(ctx)) return false;
         continue;
       }
-      if (!receive_file(ctx, i, e, target)) return false;
+      const bool received = receive_file(ctx, i, e, target);
+      commands::progress_file_end(ctx, e.size, received);
+      if (!received) return false;
       continue;
     }
     if (!file_step_receive(ctx)) return false;
@@ -250,6 +257,7 @@ bool receive_batch(CopyContext& ctx, uint16_t length) {
     ctx.win.fs.remove_stale_temps(target_dir);
   }
   decide_list(ctx, target_dir, rel_ok);
+  commands::progress_add_list(ctx);
   if (!send_data_until_done(ctx, std::span<const uint8_t>(buffer.first(length)))) {
     link_lost(ctx);
     return false;
@@ -313,6 +321,7 @@ void receive_copy(CopyContext& ctx, const CommandBlock& first) {
   BlockProtocol& p = protocol_of(ctx);
   windows::WindowModel& m = ctx.win.model;
   CopyContext& c = ctx;
+  const commands::CopyProgressLine progress(ctx);
   c.state.receiving = true;
   c.shell.set_remote_in_control(false);
   c.state.copy_aborted = commands::kNotAborted;

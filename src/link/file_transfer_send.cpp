@@ -7,6 +7,7 @@
 #include "commands/copy_outcome.h"
 #include "commands/copy_paths.h"
 #include "commands/copy_pieces.h"
+#include "commands/copy_progress.h"
 #include "commands/copy_screen.h"
 #include "link/crc32.h"
 #include "link/file_transfer.h"
@@ -75,6 +76,7 @@ bool send_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::
   BlockProtocol& p = protocol_of(ctx);
   platform::DosFs& fs = ctx.win.fs;
   p.transfer_total = 0;
+  commands::progress_file_start(ctx);
   const auto src = fs.open(source, platform::OpenMode::kRead);
   std::span<uint8_t> buffer(ctx.state.transfer_buffer);
   bool ok = true;
@@ -198,6 +200,7 @@ bool handle_entries(CopyContext& ctx) {
       }
       if (!commands::echo_overwrite_answer(con, key)) {
         ++ctx.state.counters.overwrite_rejected;
+        commands::progress_drop(ctx, e.size);
         continue;
       }
       list.set_decision(i, commands::kCopy);
@@ -212,7 +215,9 @@ bool handle_entries(CopyContext& ctx) {
         ctx.state.handling_counted = false;
         continue;
       }
-      if (!send_file(ctx, i, e, source)) return false;
+      const bool sent = send_file(ctx, i, e, source);
+      commands::progress_file_end(ctx, e.size, sent);
+      if (!sent) return false;
       continue;
     }
     if (!file_step_send(ctx, 0, false)) return false;
@@ -243,6 +248,7 @@ bool remote_send_work_list(CopyContext& ctx) {
     return commands::finish_aborted_list(ctx);
   }
   take_decisions(ctx, returned);
+  commands::progress_add_list(ctx);
   if (!handle_entries(ctx)) {
     ctx.state.copy_aborted = commands::kAbortedHere;
     return commands::finish_aborted_list(ctx);

@@ -134,10 +134,12 @@ bool PortDriver::send_wait_serial(uint64_t deadline_us) {
     const uint64_t now = clock_.monotonic_us();
     if (now >= deadline_us) return false;
     clock_.sleep_us(static_cast<uint32_t>(std::min<uint64_t>(deadline_us - now, 50)));
+    frame();
   }
 }
 
 void PortDriver::send_byte(uint8_t byte) {
+  frame();
   if (serial_) {
     const uint32_t units = baud_index <= kSlowBaudLast ? kSlowSendUnits : kSendUnits;
     send_wait_serial(deadline_after_units(units));
@@ -152,13 +154,18 @@ void PortDriver::settle_before_request() {
   if (!serial_) return;
   const uint64_t byte_us = 10'000'000 / kBaudTable[baud_index].baud;
   const uint64_t until = last_sent_us_ + byte_us + kRequestSettleUs;
-  const uint64_t now = clock_.monotonic_us();
-  if (now < until) clock_.sleep_us(static_cast<uint32_t>(until - now));
+  sleep_until_us(until);
+}
+
+void PortDriver::sleep_until_us(uint64_t until_us) {
+  for (uint64_t now = clock_.monotonic_us(); now < until_us; now = clock_.monotonic_us()) {
+    clock_.sleep_us(platform::frame_slice_us(until_us - now));
+    frame();
+  }
 }
 
 void PortDriver::hold_idle_after_receive() {
-  const uint64_t now = clock_.monotonic_us();
-  if (now < idle_hold_until_us_) clock_.sleep_us(static_cast<uint32_t>(idle_hold_until_us_ - now));
+  sleep_until_us(idle_hold_until_us_);
 }
 
 void PortDriver::send_byte_parallel(uint8_t byte) {
@@ -184,7 +191,8 @@ bool PortDriver::wait_strobe(bool strobe_set, uint64_t deadline_us, uint64_t spi
     if (((status & kParallelStrobe) != 0) == strobe_set) return true;
     const uint64_t now = clock_.monotonic_us();
     if (now >= deadline_us) return false;
-    if (now >= spin_until) dev.wait_status_change(status, static_cast<uint32_t>(deadline_us - now));
+    if (now >= spin_until) dev.wait_status_change(status, platform::frame_slice_us(deadline_us - now));
+    frame();
   }
 }
 
@@ -193,11 +201,11 @@ std::optional<uint8_t> PortDriver::receive_byte() {
 }
 
 std::optional<uint8_t> PortDriver::receive_byte_until(uint64_t deadline_us) {
+  frame();
   if (serial_) return receive_serial_until(deadline_us);
   if (parallel_) return receive_parallel_until(deadline_us);
   // No port: the partner is absent, so the wait simply runs out.
-  const uint64_t now = clock_.monotonic_us();
-  if (deadline_us > now) clock_.sleep_us(static_cast<uint32_t>(deadline_us - now));
+  sleep_until_us(deadline_us);
   return std::nullopt;
 }
 
@@ -208,12 +216,13 @@ bool PortDriver::wait_input_until(uint64_t deadline_us) {
     if (serial_ && serial_->data_ready()) return true;
     const uint64_t now = clock_.monotonic_us();
     if (now >= deadline_us) return false;
-    const auto left = static_cast<uint32_t>(deadline_us - now);
+    const uint32_t left = platform::frame_slice_us(deadline_us - now);
     if (serial_) {
       serial_->wait_event(serial_->read_modem_status(), left);
     } else {
       clock_.sleep_us(left);
     }
+    frame();
   }
 }
 
@@ -225,7 +234,12 @@ platform::SerialDevice::Woken PortDriver::wait_input_or(int other, uint64_t dead
   const uint64_t left = deadline_us - now;
   if (serial_) {
     if (serial_->data_ready()) return Woken::kInput;
-    return serial_->wait_input_or(other, static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX)));
+    // The one wait longer than a frame slice: the caller has presented the
+    // screen, and the line or the other input ends it at once.
+    const Woken woken =
+        serial_->wait_input_or(other, static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX)));
+    frame();
+    return woken;
   }
   const uint64_t slice = std::min<uint64_t>(left, platform::SerialDevice::kWaitSliceUs);
   return wait_input_until(now + slice) ? Woken::kInput : Woken::kSlice;
@@ -243,7 +257,8 @@ std::optional<uint8_t> PortDriver::receive_serial_until(uint64_t deadline_us) {
     }
     const uint64_t now = clock_.monotonic_us();
     if (now >= deadline_us) return std::nullopt;
-    dev.wait_event(dev.read_modem_status(), static_cast<uint32_t>(deadline_us - now));
+    dev.wait_event(dev.read_modem_status(), platform::frame_slice_us(deadline_us - now));
+    frame();
   }
 }
 

@@ -13,6 +13,7 @@
 #include "link/port_driver_tables.h"
 #include "link/port_driver_timing.h"
 #include "platform/clock.h"
+#include "platform/frame_hook.h"
 #include "platform/ports.h"
 
 namespace crv::link {
@@ -60,6 +61,14 @@ class PortDriver {
   platform::ParallelDevice* parallel() { return parallel_.get(); }
   platform::Clock& clock() { return clock_; }
 
+  // Every blocking wait of the link is cut into slices of at most
+  // platform::kFrameSliceUs with a frame() between them, and the chunk
+  // loops call frame() as they go, so that the screen stays live.
+  void set_frame_hook(platform::FrameHook* hook) { frame_hook_ = hook; }
+  void frame() {
+    if (frame_hook_) frame_hook_->frame();
+  }
+
   // A real-time deadline `units` x timing_unit polls from now.
   uint64_t deadline_after_units(uint32_t units) {
     return clock_.monotonic_us() + units_to_us(timing_unit, units);
@@ -93,7 +102,11 @@ class PortDriver {
   std::optional<uint8_t> receive_serial_until(uint64_t deadline_us);
   std::optional<uint8_t> receive_parallel_until(uint64_t deadline_us);
 
+  // The sliced waits: until the deadline or the event, whichever first.
+  void sleep_until_us(uint64_t until_us);
+
   platform::Clock& clock_;
+  platform::FrameHook* frame_hook_ = nullptr;
   // Parallel: after the last acknowledgement of a received byte the data
   // register stays idle until then, so that the other side sees it before
   // this side presents a byte of its own.

@@ -43,7 +43,11 @@ class TextScreen {
   void set_cursor(int row, int col);
   int cursor_row() const { return cursor_row_; }
   int cursor_col() const { return cursor_col_; }
-  void set_cursor_shape(CursorShape shape) { shape_ = shape; }
+  void set_cursor_shape(CursorShape shape) {
+    if (shape == shape_) return;
+    shape_ = shape;
+    ++generation_;
+  }
   CursorShape cursor_shape() const { return shape_; }
   // Write `count` copies of a character with an attribute from the cursor on,
   // without moving the cursor (INT 10h function 09h).
@@ -53,7 +57,8 @@ class TextScreen {
   void scroll(int top, int left, int bottom, int right, int lines, uint8_t fill_attr);
   void clear(uint8_t attr = 0x07);
 
-  // Incremented on every change, so renderers can skip unchanged frames.
+  // Incremented on every change (cells, cursor, its shape), so renderers can
+  // skip unchanged frames.
   uint64_t generation() const { return generation_; }
 
  private:

@@ -66,7 +66,9 @@ struct Computer {
         cable_link(*this),
         windows{h.screen,  h.keyboard, h.fs,          settings.live, console,
                 input,     menus,      main_screen,   window_model,  cable_link,
-                shell.pending_operation} {}
+                shell.pending_operation} {
+    port.set_frame_hook(&console);
+  }
   Computer(const Computer&) = delete;
   Computer& operator=(const Computer&) = delete;
 

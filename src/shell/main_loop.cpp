@@ -36,8 +36,13 @@ void report_missing_port(Computer& c) {
 
 void idle(Computer& c) {
   c.console.update_clock(ui::kClockRow, ui::kClockCol);
-  if (!c.right_window_local()) c.peer->idle_poll();
+  // The last key's effect is on the terminal before any link work starts.
   c.console.present();
+  if (!c.right_window_local()) {
+    const ui::FrameScope clock_runs(c.console, nullptr);
+    c.peer->idle_poll();
+    c.console.present_if_changed();
+  }
   c.host.keyboard.wait(std::chrono::milliseconds(kIdleWaitMs));
 }
 

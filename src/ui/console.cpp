@@ -302,7 +302,26 @@ void Console::hide_cursor() { screen_.set_cursor_shape(kHidden); }
 
 void Console::beep() { display_.beep(); }
 
-void Console::present() { display_.present(screen_); }
+void Console::present() {
+  display_.present(screen_);
+  presented_generation_ = screen_.generation();
+  presented_ms_ = clock_.monotonic_ms();
+}
+
+void Console::present_if_changed() {
+  if (screen_.generation() != presented_generation_) present();
+}
+
+void Console::frame() {
+  const uint64_t now = clock_.monotonic_ms();
+  if (now < next_frame_ms_) return;
+  next_frame_ms_ = now + kFrameIntervalMs;
+  if (clock_in_waits) update_clock(kClockRow, kClockCol);
+  if (frame_painter) frame_painter->paint(*this);
+  if (screen_.generation() == presented_generation_ && now < presented_ms_ + kUnchangedPresentMs)
+    return;
+  present();
+}
 
 // --- Dates and the clock ---------------------------------------------------
 

@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/display.h"
+#include "platform/frame_hook.h"
 #include "platform/text_screen.h"
 #include "shell/settings_record.h"
 
@@ -79,7 +80,23 @@ constexpr uint8_t upper_case(uint8_t ch) {
   return (ch >= 'a' && ch <= 'z') ? static_cast<uint8_t>(ch - 'a' + 'A') : ch;
 }
 
-class Console {
+class Console;
+
+// Something a long operation keeps current on the screen while it runs (the
+// copy's overall progress); the frame clock calls it before it presents.
+class FramePainter {
+ public:
+  virtual ~FramePainter() = default;
+  virtual void paint(Console& console) = 0;
+};
+
+// The frame clock presents a changed screen at most this often from inside
+// waits; an unchanged one still goes to the display now and then, which
+// notices a resized terminal.
+inline constexpr uint64_t kFrameIntervalMs = 20;
+inline constexpr uint64_t kUnchangedPresentMs = 250;
+
+class Console final : public platform::FrameHook {
   // Today's date when the Console is not given the shell's settings state.
   DateText own_today_date_text_{'0', '1', '-', '0', '1', '-', '8', '0', '\0'};
 
@@ -173,6 +190,16 @@ class Console {
 
   // Shows the screen to the user (the key waits call it before blocking).
   void present();
+  // The same only when the screen changed since it was last shown.
+  void present_if_changed();
+
+  // --- The frame clock, called from inside the link's waits and long loops:
+  // at most every kFrameIntervalMs it runs the title-row clock (while
+  // `clock_in_waits` is set) and the frame painter, then presents the screen
+  // if it changed.
+  void frame() override;
+  bool clock_in_waits = false;
+  FramePainter* frame_painter = nullptr;
 
   // Colour attributes as written (background OR foreground).
   uint8_t attribute(Colour colour) const;
@@ -201,6 +228,31 @@ class Console {
   uint8_t current_colour_ = 0x07;
   SavedArea save_area_{};
   std::array<char, 4> last_clock_text_{};
+  uint64_t next_frame_ms_ = 0;
+  uint64_t presented_generation_ = ~uint64_t{0};
+  uint64_t presented_ms_ = 0;
+};
+
+// While it lives, the frame clock also runs the title-row clock and
+// `painter` (none when null); the previous state comes back afterwards.
+class FrameScope {
+ public:
+  FrameScope(Console& console, FramePainter* painter)
+      : console_(console), clock_was_(console.clock_in_waits), painter_was_(console.frame_painter) {
+    console.clock_in_waits = true;
+    console.frame_painter = painter;
+  }
+  ~FrameScope() {
+    console_.clock_in_waits = clock_was_;
+    console_.frame_painter = painter_was_;
+  }
+  FrameScope(const FrameScope&) = delete;
+  FrameScope& operator=(const FrameScope&) = delete;
+
+ private:
+  Console& console_;
+  bool clock_was_;
+  FramePainter* painter_was_;
 };
 
 }  // namespace crv::ui

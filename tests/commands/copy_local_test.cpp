@@ -1,4 +1,6 @@
 #include "commands/copy_local.h"
+#include "commands/copy_progress.h"
+#include "commands/copy_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +144,57 @@ TEST_F(LocalCopy, OverwriteAnsweredYesReplacesAndOtherKeysRefuse) {
   EXPECT_EQ(file_facts(fs, "D:\\DST\\B.TXT")->content, "old");
   EXPECT_EQ(state.counters.files_copied, 1);
   EXPECT_EQ(state.counters.overwrite_rejected, 1);
+}
+
+TEST_F(LocalCopy, TheWholeCopysProgressCountsWhatWentAndDropsARefusedOverwrite) {
+  settings.confirm_overwrite = shell::kYes;
+  ASSERT_TRUE(make_file(fs, "C:\\SRC\\BIG.DAT", pattern_bytes(70000)));
+  ASSERT_TRUE(make_file(fs, "C:\\SRC\\KEPT.TXT", pattern_bytes(3000)));
+  ASSERT_TRUE(make_file(fs, "D:\\DST\\KEPT.TXT", "old"));
+  ASSERT_TRUE(make_file(fs, "C:\\SRC\\NEW.TXT", pattern_bytes(2000)));
+  for (const char* n : {"BIG.DAT", "KEPT.TXT", "NEW.TXT"}) offer(n);
+  keyboard.push_char_when_asked('n');
+  {
+    const CopyProgressLine progress(ctx);
+    draw_copy_screen(console, "D:\\DST", settings);
+    EXPECT_EQ(console.frame_painter, &progress);
+    EXPECT_TRUE(console.clock_in_waits);
+    ASSERT_TRUE(local_send_work_list(ctx));
+    EXPECT_EQ(state.progress.total, 72000u);
+    EXPECT_EQ(state.progress.done, 72000u);
+    progress_finish(ctx);
+  }
+  EXPECT_EQ(console.frame_painter, nullptr);
+  EXPECT_FALSE(console.clock_in_waits);
+  // Right-aligned in the bottom row's last 24 columns, after its own text.
+  std::string row;
+  for (int col = 0; col < 80; ++col) row += static_cast<char>(screen.cell(24, col).ch);
+  EXPECT_NE(row.find("Press [Esc] to Abort"), std::string::npos) << row;
+  const size_t at = row.find("70K/70K ");
+  ASSERT_NE(at, std::string::npos) << row;
+  EXPECT_GE(at, static_cast<size_t>(kProgressCol)) << row;
+  EXPECT_EQ(row.back(), '0') << row;  // "... 0:00"
+}
+
+TEST(CopyProgressText, DoneTotalRateAndTimeLeftInTwentyFourColumns) {
+  struct Case {
+    uint64_t done, total, elapsed_ms;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, 0, 0, "0 0/s"},                                 // nothing known yet
+      {0, 3145728, 5000, "0/3.0M 0/s --:--"},             // nothing moved: no time left
+      {1234567, 3145728, 10000, "1.2M/3.0M 121K/s 0:15"},  // the usual line
+      {5000, 4000, 1000, "4.9K 4.9K/s"},                  // past the total: none shown
+      {999, 999, 1000, "999/999 999/s 0:00"},
+      {1000, 100000000, 1000, "1.0K/95M 1.0K/s 27h46m"},
+      {1, 1000000000000ull, 100000000, "1/931G 0/s --:--"},
+  };
+  for (const Case& c : cases) {
+    const std::string text = progress_text(c.done, c.total, c.elapsed_ms);
+    EXPECT_EQ(text, c.text);
+    EXPECT_LE(text.size(), static_cast<size_t>(kProgressWidth)) << c.text;
+  }
 }
 
 TEST_F(LocalCopy, SourceShorterOrLongerThanListedMakesNoTarget) {

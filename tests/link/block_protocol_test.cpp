@@ -144,6 +144,42 @@ TEST_F(ScriptedPeer, ListeningWithKeysEndsWhenAKeyWaits) {
   EXPECT_EQ(ui.keys_left(), 1u);
 }
 
+TEST_F(ScriptedPeer, IdleOfferGivesWayToAKeyOnlyBeforeTheOtherSideAnswers) {
+  driver.timing_unit = 2197;  // a receive window of about 110 ms
+  // A key already waits: nothing goes out.
+  ui.push_key('a');
+  EXPECT_FALSE(protocol.send_command_block(true));
+  EXPECT_TRUE(dev->tx.empty());
+  ASSERT_EQ(ui.keys_left(), 1u);
+  ui.read_key();
+
+  // Nobody answers and a key comes meanwhile: the wait ends soon after the
+  // answer's grace, and no second request follows.
+  dev->on_wait = [this] {
+    ui.push_key('a');
+    dev->on_wait = nullptr;
+  };
+  const uint64_t t0 = clock.monotonic_us();
+  EXPECT_FALSE(protocol.send_command_block(true));
+  const uint64_t waited = clock.monotonic_us() - t0;
+  EXPECT_GE(waited, 20000u);
+  EXPECT_LT(waited, 40000u);
+  EXPECT_EQ(dev->tx, std::vector<uint8_t>{kBlockRequest});
+  ui.read_key();
+
+  // Answered: the block goes through though a key came with the answer.
+  dev->tx.clear();
+  answer_blocks_with(kAck);
+  dev->on_write = [this, inner = dev->on_write](uint8_t b) {
+    inner(b);
+    if (b == kBlockRequest) ui.push_key('a');
+  };
+  EXPECT_TRUE(protocol.send_command_block(true));
+  EXPECT_EQ(blocks_, 1);
+  EXPECT_EQ(dev->tx.size(), 103u);
+  EXPECT_EQ(ui.keys_left(), 1u);
+}
+
 TEST_F(ScriptedPeer, ReceivedBlockIsCheckedAndAcknowledged) {
   CommandBlock sent;
   sent.set_command(0x0A);

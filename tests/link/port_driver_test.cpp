@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "link/port_driver_text.h"
 #include "link_test_support.h"
 
@@ -317,6 +320,67 @@ TEST(StatusText, PortNamesMarksAndBaudTexts) {
                          "19200  ", "38400  ", "57600  ", "115200 "};
   for (uint8_t i = 0; i < 8; ++i) {
     EXPECT_EQ(link_status_text(1, "", false, false, i), std::string("COM2:  ") + bauds[i]);
+  }
+}
+
+// The frame clock's view of a wait: when it was called, on the test clock.
+struct RecordingFrame final : platform::FrameHook {
+  explicit RecordingFrame(TestClock& c) : clock(c) {}
+  void frame() override { calls_us.push_back(clock.monotonic_us()); }
+  TestClock& clock;
+  std::vector<uint64_t> calls_us;
+};
+
+// Every wait of the driver keeps its length but never goes longer than one
+// slice without a frame: from its start to the first call, between calls,
+// and from the last call to its end.
+TEST(FrameSlices, EveryWaitCallsTheFrameHookAtLeastEverySlice) {
+  struct Case {
+    const char* name;
+    uint8_t port;  // 0 COM1, 8 LPT1, 12 none
+    std::function<void(PortDriver&, testing::FakeHub&)> wait;
+    uint32_t units;  // how long the wait lasts
+  };
+  const Case cases[] = {
+      {"serial receive", 0, [](PortDriver& d, testing::FakeHub&) { d.receive_byte(); },
+       kReceiveUnits},
+      {"serial input wait", 0,
+       [](PortDriver& d, testing::FakeHub&) { d.wait_input_until(d.deadline_after_units(40)); },
+       40},
+      {"serial send, transmitter full", 0,
+       [](PortDriver& d, testing::FakeHub& h) {
+         h.last_serial->tx_empty = false;
+         d.program_uart(1);
+         d.send_byte(0x55);
+       },
+       kSlowSendUnits},
+      {"parallel receive", 8, [](PortDriver& d, testing::FakeHub&) { d.receive_byte(); },
+       kReceiveUnits},
+      {"parallel send, nobody takes it", 8,
+       [](PortDriver& d, testing::FakeHub&) { d.send_byte(0x55); }, kParallelSendUnits},
+      {"no port", 12, [](PortDriver& d, testing::FakeHub&) { d.receive_byte(); }, kReceiveUnits},
+  };
+  for (const Case& c : cases) {
+    TestClock clock;
+    testing::FakeHub hub{clock};
+    hub.uarts[0x3F8] = true;
+    hub.lpt[0] = 0x378;
+    PortDriver driver{clock};
+    driver.select_port(hub, c.port, "03F8");
+    driver.timing_unit = 2000;
+    RecordingFrame frames(clock);
+    driver.set_frame_hook(&frames);
+    const uint64_t start = clock.monotonic_us();
+    c.wait(driver, hub);
+    const uint64_t end = clock.monotonic_us();
+    EXPECT_GE(end - start, units_to_us(driver.timing_unit, c.units)) << c.name;
+    ASSERT_FALSE(frames.calls_us.empty()) << c.name;
+    uint64_t last = start;
+    for (const uint64_t at : frames.calls_us) {
+      EXPECT_LE(at - last, platform::kFrameSliceUs) << c.name;
+      last = at;
+    }
+    EXPECT_LE(end - last, platform::kFrameSliceUs) << c.name;
   }
 }
 

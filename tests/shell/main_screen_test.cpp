@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "shell/computer_fixture.h"
 #include "shell/main_loop.h"
 
@@ -88,6 +90,53 @@ TEST_F(MainScreenTest, QuitAsksAndOnlyYEnds) {
   EXPECT_TRUE(computer.shell.quit);
   EXPECT_EQ(computer.shell.exit_code, 0);
   EXPECT_EQ(screen.cell(0, 0), (platform::Cell{' ', 0x07}));
+}
+
+// The other computer as the idle pass sees it: what was on the terminal
+// when the pass began, and something drawn meanwhile.
+class WatchingPeer final : public PeerLink {
+ public:
+  explicit WatchingPeer(ComputerFixture& f) : f_(f) {}
+  bool take_control() override { return true; }
+  void release_control() override {}
+  void reset_link() override {}
+  bool send_settings(const SettingsRecord&, int) override { return true; }
+  bool send_pending(uint8_t) override { return true; }
+  bool send_leave() override { return true; }
+  bool send_proceed(uint8_t) override { return true; }
+  bool send_cursor() override { return true; }
+  void idle_poll() override {
+    presents_at_poll.push_back(f_.display.presents);
+    clock_in_waits = f_.computer.console.clock_in_waits;
+    if (draw) f_.computer.console.print_text("*", ui::Colour::kHiLight);
+  }
+  std::vector<int> presents_at_poll;
+  bool clock_in_waits = false;
+  bool draw = false;
+
+ private:
+  ComputerFixture& f_;
+};
+
+TEST_F(MainScreenTest, TheIdlePassShowsTheScreenBeforeLinkWorkAndWhatItDrewAfter) {
+  WatchingPeer peer(*this);
+  computer.peer = &peer;
+  redraw_main_screen(computer);
+  const int before = display.presents;
+  main_loop_pass(computer);  // no key: the idle pass
+  ASSERT_EQ(peer.presents_at_poll.size(), 1u);
+  EXPECT_EQ(peer.presents_at_poll[0], before + 1) << "the redrawn screen went out first";
+  EXPECT_TRUE(peer.clock_in_waits) << "the clock runs in the link's waits";
+  EXPECT_FALSE(computer.console.clock_in_waits);
+  EXPECT_EQ(display.presents, before + 1) << "nothing changed during the pass";
+
+  peer.draw = true;
+  main_loop_pass(computer);
+  EXPECT_EQ(display.presents, before + 3) << "before the link work, and what it drew";
+
+  computer.settings.live.right_window_local = kYes;
+  main_loop_pass(computer);
+  EXPECT_EQ(peer.presents_at_poll.size(), 2u) << "no link work with the right window Local";
 }
 
 TEST_F(MainScreenTest, KeysAreLostWhileTheOtherComputerHoldsThisOne) {
