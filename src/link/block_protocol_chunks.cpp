@@ -14,8 +14,6 @@ using platform::kMsrDsr;
 // blocks on the port: the handshake lines move a bit every few microseconds
 // while both sides poll.
 constexpr uint64_t kReceiveSpinUs = 200;
-// Likewise each phase of the nibble handshake inside a chunk.
-constexpr uint64_t kNibbleSpinUs = 0;
 
 bool cts_level(uint8_t msr) { return (msr & kMsrCts) != 0; }
 
@@ -160,13 +158,13 @@ uint8_t send_chunk_parallel(PortDriver& driver, std::span<const uint8_t> chunk) 
   if (dev.read_status() & kParallelStrobe) return sum;
   for (uint8_t byte : chunk) {
     const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
-    dev.write_data(static_cast<uint8_t>(byte >> 4));
-    if (!driver.wait_strobe(true, deadline, kNibbleSpinUs)) {
-      dev.write_data(kParallelIdle);
+    driver.write_parallel(static_cast<uint8_t>(byte >> 4));
+    if (!driver.wait_strobe(true, deadline)) {
+      driver.write_parallel(kParallelIdle);
       break;
     }
-    dev.write_data(static_cast<uint8_t>(byte | kParallelIdle));
-    if (!driver.wait_strobe(false, deadline, kNibbleSpinUs)) break;
+    driver.write_parallel(static_cast<uint8_t>(byte | kParallelIdle));
+    if (!driver.wait_strobe(false, deadline)) break;
     sum = parallel_checksum_step(sum, byte);
   }
   return sum;
@@ -177,18 +175,18 @@ bool receive_chunk_parallel(PortDriver& driver, std::span<uint8_t> chunk, uint8_
   uint8_t sum = 0;
   for (uint8_t& out : chunk) {
     const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
-    if (!driver.wait_strobe(true, deadline, kNibbleSpinUs)) {
-      dev.write_data(kParallelIdle);
+    if (!driver.wait_strobe(true, deadline)) {
+      driver.write_parallel(kParallelIdle);
       return false;
     }
     const uint8_t high = static_cast<uint8_t>((dev.read_status() << 1) & 0xF0);
-    dev.write_data(kParallelHighAck);
-    if (!driver.wait_strobe(false, deadline, kNibbleSpinUs)) {
-      dev.write_data(kParallelIdle);
+    driver.write_parallel(kParallelHighAck);
+    if (!driver.wait_strobe(false, deadline)) {
+      driver.write_parallel(kParallelIdle);
       return false;
     }
     const uint8_t low = static_cast<uint8_t>((dev.read_status() >> 3) & 0x0F);
-    dev.write_data(kParallelIdle);
+    driver.write_parallel(kParallelIdle);
     out = static_cast<uint8_t>(high | low);
     sum = parallel_checksum_step(sum, out);
   }

@@ -63,8 +63,10 @@ class PortDriver {
   // other side's strobe) or the deadline passes; reads nothing.
   bool wait_input_until(uint64_t deadline_us);
   // Parallel: waits until status bit 7 is `strobe_set`; false at the deadline.
-  // The chunk loops poll for `spin_us` before they block on the port.
-  bool wait_strobe(bool strobe_set, uint64_t deadline_us, uint64_t spin_us = 0);
+  // Inside a handshake it polls briefly before it blocks (kParallelSpinUs).
+  bool wait_strobe(bool strobe_set, uint64_t deadline_us);
+  // Parallel: writes the data register as one step of the handshake.
+  void write_parallel(uint8_t value);
   // Serial: before the first request of an exchange, give the other side
   // time to take this side's last byte and clear its receiver (every
   // exchange starts there with flush_input), so that the request is not
@@ -86,6 +88,9 @@ class PortDriver {
   // register stays idle until then, so that the other side sees it before
   // this side presents a byte of its own.
   uint64_t idle_hold_until_us_ = 0;
+  // Parallel: when this side last wrote a handshake level or saw the strobe
+  // it waited for.
+  uint64_t last_edge_us_ = 0;
   uint64_t last_sent_us_ = 0;  // serial: when send_byte last wrote
   std::unique_ptr<platform::SerialDevice> serial_;
   std::unique_ptr<platform::ParallelDevice> parallel_;
