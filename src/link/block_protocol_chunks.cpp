@@ -17,6 +17,14 @@ constexpr uint64_t kReceiveSpinUs = 200;
 
 bool cts_level(uint8_t msr) { return (msr & kMsrCts) != 0; }
 
+// Parallel: the time each byte of a chunk may take, on both sides. A process
+// held up by a busy machine (tens of milliseconds, more under heavy load)
+// must not cut a chunk the other side is still sending; a lost level still
+// ends the chunk well before the sender stops waiting for its reply.
+uint64_t parallel_byte_deadline(PortDriver& driver) {
+  return driver.clock().monotonic_us() + polls_to_us(kChunkByteGapPolls);
+}
+
 }  // namespace
 
 uint8_t two_channel_checksum(std::span<const uint8_t> chunk, size_t line_bytes) {
@@ -157,7 +165,7 @@ uint8_t send_chunk_parallel(PortDriver& driver, std::span<const uint8_t> chunk) 
   // The receiver already holds its strobe: the chunk is cut short at once.
   if (dev.read_status() & kParallelStrobe) return sum;
   for (uint8_t byte : chunk) {
-    const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
+    const uint64_t deadline = parallel_byte_deadline(driver);
     driver.write_parallel(static_cast<uint8_t>(byte >> 4));
     if (!driver.wait_strobe(true, deadline)) {
       driver.write_parallel(kParallelIdle);
@@ -174,7 +182,7 @@ bool receive_chunk_parallel(PortDriver& driver, std::span<uint8_t> chunk, uint8_
   platform::ParallelDevice& dev = *driver.parallel();
   uint8_t sum = 0;
   for (uint8_t& out : chunk) {
-    const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
+    const uint64_t deadline = parallel_byte_deadline(driver);
     if (!driver.wait_strobe(true, deadline)) {
       driver.write_parallel(kParallelIdle);
       return false;

@@ -49,7 +49,8 @@ inline constexpr uint32_t kParallelSpinReads = 20000;
 // Serial: the pause before a request, after this side's last byte has
 // crossed the line.
 inline constexpr uint64_t kRequestSettleUs = 1000;
-// Between two bytes of a chunk the receiver's budget is a fixed poll count.
+// Between two bytes of a chunk the receiver's budget is a fixed poll count;
+// on a parallel link it is each byte's budget on both sides.
 inline constexpr uint32_t kChunkByteGapPolls = 65536;
 
 constexpr uint64_t polls_to_us(uint64_t polls) { return polls * kPollNs / 1000; }
