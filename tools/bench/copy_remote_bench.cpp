@@ -1,7 +1,8 @@
 // A Remote copy of one file over the paced emulated serial cable at 115200
-// baud with Turbo: the sender and the target side on two threads, as two
-// computers. Reports the throughput as a fraction of the line rate (ten bit
-// times a byte); above 1 the handshake lines carried bytes as well.
+// baud with Turbo, or over the emulated parallel cable: the sender and the
+// target side on two threads, as two computers. Reports the throughput, and
+// as a fraction of the serial line rate (ten bit times a byte); above 1 the
+// handshake lines (or the parallel cable) carried more than the UART could.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -67,27 +68,28 @@ struct BatchShell final : commands::CopyShell {
   bool batch_running() override { return true; }
 };
 
-platform::PortConfig com1_is(const std::string& end) {
+platform::PortConfig port1_is(const std::string& end, bool parallel) {
   platform::PortConfig config;
   for (auto& d : config.com) d = "none";
   for (auto& d : config.lpt) d = "none";
-  config.com[0] = end;
+  (parallel ? config.lpt : config.com)[0] = end;
   return config;
 }
 
 // One computer in Remote mode on its own drive C:.
 struct Side {
   Side(const std::string& root, platform::CableHub& cables, const std::string& end,
-       std::string_view left, std::string_view right)
-      : fs(drives(root)), hub(com1_is(end), cables) {
+       std::string_view left, std::string_view right, bool parallel)
+      : fs(drives(root)), hub(port1_is(end, parallel), cables) {
     settings.right_window_local = shell::kNo;
     settings.turbo_copy = shell::kYes;
     settings.baud_index = kBaudIndex;
     model.left_header.set_path(left);
     model.right_header.set_path(right);
-    driver.select_port(hub, 0, "03F8");
-    driver.program_uart(kBaudIndex);
-    driver.set_chunk_size(false, true, kBaudIndex);
+    settings.parallel_mode = parallel ? shell::kYes : shell::kNo;
+    driver.select_port(hub, parallel ? link::kPortLpt1 : link::kPortCom1, "03F8");
+    if (!parallel) driver.program_uart(kBaudIndex);
+    driver.set_chunk_size(parallel, true, kBaudIndex);
   }
   static platform::DriveMap drives(const std::string& root) {
     platform::DriveMap map;
@@ -130,10 +132,11 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
   }
   double seconds = 0;
   bool seven_wire = false;
+  const bool parallel = state.range(1) == 2;
   for (auto _ : state) {
     platform::CableHub cables;
-    Side a(a_dir.root(), cables, "cable:bench:A", "C:\\SRC", "C:\\DST");
-    Side b(b_dir.root(), cables, "cable:bench:B", "C:\\DST", "C:\\SRC");
+    Side a(a_dir.root(), cables, "cable:bench:A", "C:\\SRC", "C:\\DST", parallel);
+    Side b(b_dir.root(), cables, "cable:bench:B", "C:\\DST", "C:\\SRC", parallel);
     if (state.range(1) == 0) {
       // A three-wire link: the UART alone.
       a.driver.disable_seven_wire();
@@ -183,12 +186,14 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
   state.counters["line_fraction"] = rate / (kBaud / 10.0);
   state.counters["seven_wire"] = seven_wire ? 1 : 0;
 }
-// Arguments: kilobytes, and whether the handshake lines carry bytes too.
+// Arguments: kilobytes, and the cable: 0 serial with the UART alone, 1 serial
+// with the handshake lines carrying bytes too, 2 the parallel cable.
 BENCHMARK(BM_RemoteCopyPacedSerial)
     ->Args({64, 0})
     ->Args({256, 0})
     ->Args({4096, 0})
     ->Args({4096, 1})
+    ->Args({4096, 2})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
