@@ -68,6 +68,26 @@ struct BatchShell final : commands::CopyShell {
   bool batch_running() override { return true; }
 };
 
+// Passes everything on to the program's own link UI and counts the time-out
+// reports ("Timeout error # N"), which the screen may not show for long.
+struct CountingLinkUi final : link::LinkUi {
+  explicit CountingLinkUi(link::LinkUi& shown) : inner(shown) {}
+  void write_tty(std::string_view text) override { inner.write_tty(text); }
+  void write_at(int row, int col, std::string_view text) override {
+    if (text.find("Timeout error") != std::string_view::npos) ++timeouts;
+    inner.write_at(row, col, text);
+  }
+  std::optional<platform::BiosKey> peek_key() override { return inner.peek_key(); }
+  platform::BiosKey read_key() override { return inner.read_key(); }
+  void invalidate_remote_listing() override { inner.invalidate_remote_listing(); }
+  void set_copy_aborted(uint8_t value) override { inner.set_copy_aborted(value); }
+  void set_cursor_moved_and_listing_changed() override {
+    inner.set_cursor_moved_and_listing_changed();
+  }
+  link::LinkUi& inner;
+  int timeouts = 0;
+};
+
 platform::PortConfig port1_is(const std::string& end, bool parallel) {
   platform::PortConfig config;
   for (auto& d : config.com) d = "none";
@@ -118,7 +138,8 @@ struct Side {
   platform::HostPortHub hub;
   platform::SystemClock link_clock;
   link::PortDriver driver{link_clock};
-  link::ConsoleLinkUi ui{console, keyboard, model, state};
+  link::ConsoleLinkUi console_ui{console, keyboard, model, state};
+  CountingLinkUi ui{console_ui};
   link::BlockProtocol protocol{driver, ui};
   commands::CopyContext ctx{win, state, report, shell, &protocol};
 };
@@ -132,6 +153,7 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
   }
   double seconds = 0;
   bool seven_wire = false;
+  int timeouts = 0;
   const bool parallel = state.range(1) == 2;
   for (auto _ : state) {
     platform::CableHub cables;
@@ -170,6 +192,7 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
     seconds += t;
     state.SetIterationTime(t);
     seven_wire = a.driver.seven_wire_used;
+    timeouts += a.ui.timeouts + b.ui.timeouts;
     std::error_code ec;
     if (std::filesystem::file_size(b_dir.root() + "/dst/big.dat", ec) != size) {
       for (int r = 0; r < 25; ++r) {
@@ -185,6 +208,7 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
   state.counters["bytes_per_s"] = rate;
   state.counters["line_fraction"] = rate / (kBaud / 10.0);
   state.counters["seven_wire"] = seven_wire ? 1 : 0;
+  state.counters["timeout_errors"] = timeouts;
 }
 // Arguments: kilobytes, and the cable: 0 serial with the UART alone, 1 serial
 // with the handshake lines carrying bytes too, 2 the parallel cable.
