@@ -2,9 +2,9 @@
 # cable_copy.sh: copies one file between two real crv processes over the
 # emulated cable (crv_cable's shared-memory cable), parallel and serial in the
 # same run, unattended, a number of times. One line per run: seconds, whether
-# the received file is byte-identical, whether "Timeout error" ever showed on
-# either screen, the CPU seconds of both processes and the cable's counters;
-# medians at the end. See docs/benchmarks.md.
+# the received file is byte-identical, how often "Timeout error" reached
+# either terminal, the CPU seconds of both processes and the cable's
+# counters; medians at the end. See docs/benchmarks.md.
 set -u
 
 # One compound command: bash reads all of it before it runs any of it.
@@ -149,7 +149,8 @@ identical() {
   if [ -n "$got" ] && cmp -s "$ROOT/src/$NAME" "$got"; then echo yes; else echo no; fi
 }
 
-# How often "Timeout error" was written to a terminal (its whole output).
+# How often "Timeout error" reached a terminal (its whole output): only what
+# the program presented while the report was on its screen.
 timeouts() { grep -ao 'Timeout error' "$1" 2>/dev/null | wc -l; }
 
 median() {
@@ -218,7 +219,7 @@ run_copy() {  # CABLE RUN
   local same t_errs
   same=$(identical "$d/drive-b")
   t_errs=$(( $(timeouts "$d/tx.log") + $(timeouts "$d/rx.log") ))
-  printf '%-8s run %d/%d: %7.2f s  identical %-3s  timeout errors %d  cpu tx %s s rx %s s  %s(%s)\n' \
+  printf '%-8s run %d/%d: %7.2f s  identical %-3s  timeout errors shown %d  cpu tx %s s rx %s s  %s(%s)\n' \
     "$cable" "$run" "$RUNS" "$secs" "$same" "$t_errs" "$(cat "$d/tx.cpu" 2>/dev/null || echo -)" \
     "$(cat "$d/rx.cpu" 2>/dev/null || echo -)" "${why:+$why; }" "$counters"
   if [ "$same" = yes ] && [ -z "$why" ]; then
