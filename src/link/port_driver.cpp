@@ -158,12 +158,16 @@ void PortDriver::write_parallel(uint8_t value) {
 
 bool PortDriver::wait_strobe(bool strobe_set, uint64_t deadline_us) {
   platform::ParallelDevice& dev = *parallel_;
-  const uint64_t spin_until = last_edge_us_ + kParallelSpinUs;
+  const uint64_t spin_until = spin_ ? last_edge_us_ + kParallelSpinUs : 0;
   uint32_t reads = 0;
   for (;;) {
     const uint8_t status = dev.read_status();
     const uint64_t now = clock_.monotonic_us();
     if (((status & kParallelStrobe) != 0) == strobe_set) {
+      // Poll next time only if this answer came within the window: on a
+      // crowded machine the other side is often not running, and a side
+      // that polls in vain loses its turn to the processes that run.
+      spin_ = now - last_edge_us_ <= kParallelSpinUs;
       last_edge_us_ = now;
       return true;
     }

@@ -91,6 +91,7 @@ class PortDriver {
   // Parallel: when this side last wrote a handshake level or saw the strobe
   // it waited for.
   uint64_t last_edge_us_ = 0;
+  bool spin_ = true;  // parallel: the last wait was answered within the poll window
   uint64_t last_sent_us_ = 0;  // serial: when send_byte last wrote
   std::unique_ptr<platform::SerialDevice> serial_;
   std::unique_ptr<platform::ParallelDevice> parallel_;
