@@ -43,7 +43,8 @@ inline constexpr uint32_t kParallelTurnaroundDivisor = 2;  // half a unit, about
 // does not move must not hold it). The other side answers an edge within a
 // microsecond while it runs; blocking instead costs a wake-up of both
 // processes per edge, four per byte (about 13 KB/s on the emulated cable
-// against several hundred with the spin). An idle line never spins.
+// against several hundred with the spin). An idle line never spins, nor
+// does a wait after one that was answered late.
 inline constexpr uint64_t kParallelSpinUs = 100;
 inline constexpr uint32_t kParallelSpinReads = 20000;
 // Serial: the pause before a request, after this side's last byte has
