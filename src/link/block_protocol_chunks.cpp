@@ -19,10 +19,16 @@ constexpr uint64_t kReceiveSpinUs = 200;
 // Without the handshake lines the receiver takes the UART's bytes in
 // batches of up to this many (about 5.6 ms at 115200 baud).
 constexpr size_t kReceiveBatchBytes = 64;
-// Likewise each phase of the nibble handshake inside a chunk.
-constexpr uint64_t kNibbleSpinUs = 0;
 
 bool cts_level(uint8_t msr) { return (msr & kMsrCts) != 0; }
+
+// Parallel: the time each byte of a chunk may take, on both sides. A process
+// held up by a busy machine (tens of milliseconds, more under heavy load)
+// must not cut a chunk the other side is still sending; a lost level still
+// ends the chunk well before the sender stops waiting for its reply.
+uint64_t parallel_byte_deadline(PortDriver& driver) {
+  return driver.clock().monotonic_us() + polls_to_us(kChunkByteGapPolls);
+}
 
 }  // namespace
 
@@ -212,14 +218,14 @@ uint8_t send_chunk_parallel(PortDriver& driver, std::span<const uint8_t> chunk) 
   if (dev.read_status() & kParallelStrobe) return sum;
   for (uint8_t byte : chunk) {
     driver.frame();
-    const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
-    dev.write_data(static_cast<uint8_t>(byte >> 4));
-    if (!driver.wait_strobe(true, deadline, kNibbleSpinUs)) {
-      dev.write_data(kParallelIdle);
+    const uint64_t deadline = parallel_byte_deadline(driver);
+    driver.write_parallel(static_cast<uint8_t>(byte >> 4));
+    if (!driver.wait_strobe(true, deadline)) {
+      driver.write_parallel(kParallelIdle);
       break;
     }
-    dev.write_data(static_cast<uint8_t>(byte | kParallelIdle));
-    if (!driver.wait_strobe(false, deadline, kNibbleSpinUs)) break;
+    driver.write_parallel(static_cast<uint8_t>(byte | kParallelIdle));
+    if (!driver.wait_strobe(false, deadline)) break;
     sum = parallel_checksum_step(sum, byte);
   }
   return sum;
@@ -230,19 +236,19 @@ bool receive_chunk_parallel(PortDriver& driver, std::span<uint8_t> chunk, uint8_
   uint8_t sum = 0;
   for (uint8_t& out : chunk) {
     driver.frame();
-    const uint64_t deadline = driver.deadline_after_units(kChunkStartUnits);
-    if (!driver.wait_strobe(true, deadline, kNibbleSpinUs)) {
-      dev.write_data(kParallelIdle);
+    const uint64_t deadline = parallel_byte_deadline(driver);
+    if (!driver.wait_strobe(true, deadline)) {
+      driver.write_parallel(kParallelIdle);
       return false;
     }
     const uint8_t high = static_cast<uint8_t>((dev.read_status() << 1) & 0xF0);
-    dev.write_data(kParallelHighAck);
-    if (!driver.wait_strobe(false, deadline, kNibbleSpinUs)) {
-      dev.write_data(kParallelIdle);
+    driver.write_parallel(kParallelHighAck);
+    if (!driver.wait_strobe(false, deadline)) {
+      driver.write_parallel(kParallelIdle);
       return false;
     }
     const uint8_t low = static_cast<uint8_t>((dev.read_status() >> 3) & 0x0F);
-    dev.write_data(kParallelIdle);
+    driver.write_parallel(kParallelIdle);
     out = static_cast<uint8_t>(high | low);
     sum = parallel_checksum_step(sum, out);
   }

@@ -165,6 +165,9 @@ void PortDriver::sleep_until_us(uint64_t until_us) {
 }
 
 void PortDriver::hold_idle_after_receive() {
+  // A cable that queues every level shows the idle level to the other side
+  // however soon the next one follows.
+  if (parallel_ && parallel_->shows_every_level()) return;
   sleep_until_us(idle_hold_until_us_);
 }
 
@@ -173,25 +176,39 @@ void PortDriver::send_byte_parallel(uint8_t byte) {
   hold_idle_after_receive();
   // The other side is presenting a nibble itself: send nothing.
   if ((dev.read_status() & kParallelStrobe) == 0) {
-    dev.write_data(static_cast<uint8_t>(byte >> 4));  // high nibble, D4 = 0
+    write_parallel(static_cast<uint8_t>(byte >> 4));  // high nibble, D4 = 0
     const uint64_t deadline = deadline_after_units(kParallelSendUnits);
     if (wait_strobe(true, deadline)) {
-      dev.write_data(static_cast<uint8_t>(byte | kParallelIdle));  // low nibble, D4 = 1
+      write_parallel(static_cast<uint8_t>(byte | kParallelIdle));  // low nibble, D4 = 1
       wait_strobe(false, deadline);
     }
   }
-  dev.write_data(kParallelIdle);
+  write_parallel(kParallelIdle);
 }
 
-bool PortDriver::wait_strobe(bool strobe_set, uint64_t deadline_us, uint64_t spin_us) {
+void PortDriver::write_parallel(uint8_t value) {
+  parallel_->write_data(value);
+  last_edge_us_ = clock_.monotonic_us();
+}
+
+bool PortDriver::wait_strobe(bool strobe_set, uint64_t deadline_us) {
   platform::ParallelDevice& dev = *parallel_;
-  const uint64_t spin_until = spin_us ? clock_.monotonic_us() + spin_us : 0;
+  const uint64_t spin_until = spin_ ? last_edge_us_ + kParallelSpinUs : 0;
+  uint32_t reads = 0;
   for (;;) {
     const uint8_t status = dev.read_status();
-    if (((status & kParallelStrobe) != 0) == strobe_set) return true;
     const uint64_t now = clock_.monotonic_us();
+    if (((status & kParallelStrobe) != 0) == strobe_set) {
+      // Poll next time only if this answer came within the window: on a
+      // crowded machine the other side is often not running, and a side
+      // that polls in vain loses its turn to the processes that run.
+      spin_ = now - last_edge_us_ <= kParallelSpinUs;
+      last_edge_us_ = now;
+      return true;
+    }
     if (now >= deadline_us) return false;
-    if (now >= spin_until) dev.wait_status_change(status, platform::frame_slice_us(deadline_us - now));
+    if (now < spin_until && ++reads < kParallelSpinReads) continue;
+    dev.wait_status_change(status, platform::frame_slice_us(deadline_us - now));
     frame();
   }
 }
@@ -266,13 +283,13 @@ std::optional<uint8_t> PortDriver::receive_parallel_until(uint64_t deadline_us) 
   platform::ParallelDevice& dev = *parallel_;
   if (!wait_strobe(true, deadline_us)) return std::nullopt;
   const uint8_t high = static_cast<uint8_t>((dev.read_status() << 1) & 0xF0);
-  dev.write_data(kParallelHighAck);
+  write_parallel(kParallelHighAck);
   if (!wait_strobe(false, deadline_us)) {
-    dev.write_data(kParallelIdle);
+    write_parallel(kParallelIdle);
     return std::nullopt;
   }
   const uint8_t low = static_cast<uint8_t>((dev.read_status() >> 3) & 0x0F);
-  dev.write_data(kParallelIdle);
+  write_parallel(kParallelIdle);
   idle_hold_until_us_ =
       clock_.monotonic_us() + units_to_us(timing_unit, 1) / kParallelTurnaroundDivisor;
   return static_cast<uint8_t>(high | low);

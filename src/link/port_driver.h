@@ -84,8 +84,10 @@ class PortDriver {
   // either way the caller looks at its other input and calls again.
   platform::SerialDevice::Woken wait_input_or(int other, uint64_t deadline_us);
   // Parallel: waits until status bit 7 is `strobe_set`; false at the deadline.
-  // The chunk loops poll for `spin_us` before they block on the port.
-  bool wait_strobe(bool strobe_set, uint64_t deadline_us, uint64_t spin_us = 0);
+  // Inside a handshake it polls briefly before it blocks (kParallelSpinUs).
+  bool wait_strobe(bool strobe_set, uint64_t deadline_us);
+  // Parallel: writes the data register as one step of the handshake.
+  void write_parallel(uint8_t value);
   // Serial: before the first request of an exchange, give the other side
   // time to take this side's last byte and clear its receiver (every
   // exchange starts there with flush_input), so that the request is not
@@ -111,6 +113,10 @@ class PortDriver {
   // register stays idle until then, so that the other side sees it before
   // this side presents a byte of its own.
   uint64_t idle_hold_until_us_ = 0;
+  // Parallel: when this side last wrote a handshake level or saw the strobe
+  // it waited for.
+  uint64_t last_edge_us_ = 0;
+  bool spin_ = true;  // parallel: the last wait was answered within the poll window
   uint64_t last_sent_us_ = 0;  // serial: when send_byte last wrote
   // Serial: bytes kept by flush_input_keeping, handed out before the port's.
   static constexpr size_t kKeptMax = 16;

@@ -37,10 +37,21 @@ inline constexpr uint32_t kSlowChunkStartUnits = 4;
 // Parallel: how long a receiver that turns round to send keeps its last
 // acknowledgement on the lines first (a level the other side must see).
 inline constexpr uint32_t kParallelTurnaroundDivisor = 2;  // half a unit, about 3.4 ms
+// Parallel: once a handshake is under way (this side saw or made an edge
+// this recently) a wait reads the status register in a loop for up to this
+// long before it blocks, and at most kParallelSpinReads times (a clock that
+// does not move must not hold it). The other side answers an edge within a
+// microsecond while it runs; blocking instead costs a wake-up of both
+// processes per edge, four per byte (about 13 KB/s on the emulated cable
+// against several hundred with the spin). An idle line never spins, nor
+// does a wait after one that was answered late.
+inline constexpr uint64_t kParallelSpinUs = 100;
+inline constexpr uint32_t kParallelSpinReads = 20000;
 // Serial: the pause before a request, after this side's last byte has
 // crossed the line.
 inline constexpr uint64_t kRequestSettleUs = 1000;
-// Between two bytes of a chunk the receiver's budget is a fixed poll count.
+// Between two bytes of a chunk the receiver's budget is a fixed poll count;
+// on a parallel link it is each byte's budget on both sides.
 inline constexpr uint32_t kChunkByteGapPolls = 65536;
 // The first byte of a chunk may take at least this long: the sender turns
 // round when it gets the CPU, which on a busy host can be a few hundred

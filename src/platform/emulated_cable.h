@@ -138,6 +138,7 @@ class EmulatedParallel final : public ParallelDevice, public CableEndBase {
   uint8_t read_status() override;
   void write_control(uint8_t value) override;
   bool wait_status_change(uint8_t status_seen, uint32_t timeout_us) override;
+  bool shows_every_level() const override { return true; }
 
  private:
   // Moves the view of the other side's data lines on by one written level.

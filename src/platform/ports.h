@@ -83,6 +83,10 @@ class ParallelDevice {
   // Block until the status register differs from `status_seen` or
   // `timeout_us` passes; true unless the time ran out.
   virtual bool wait_status_change(uint8_t status_seen, uint32_t timeout_us) = 0;
+  // Whether every level the other side writes is seen by a later status
+  // read, however late it comes (a queued cable); a real port shows only the
+  // level of the moment.
+  virtual bool shows_every_level() const { return false; }
 };
 
 // The machine's ports: the BIOS data area tables and the devices behind them.

@@ -132,15 +132,23 @@ class FakeParallel final : public platform::ParallelDevice {
     data_writes.push_back(value);
     if (on_write) on_write(value);
   }
-  uint8_t read_status() override { return status; }
+  uint8_t read_status() override {
+    ++status_reads;
+    return status;
+  }
   void write_control(uint8_t value) override { control_writes.push_back(value); }
   bool wait_status_change(uint8_t seen, uint32_t timeout_us) override {
+    ++waits;
     if (status != seen) return true;
     clock_.advance_us(timeout_us);
     return false;
   }
+  bool shows_every_level() const override { return every_level; }
 
   std::vector<uint8_t> data_writes;
+  int status_reads = 0;
+  int waits = 0;            // blocking waits for a change
+  bool every_level = false;  // a queued cable rather than a real port
   std::vector<uint8_t> control_writes;
   uint8_t status = 0x00;  // bit 7 clear: the other side idles with D4 = 1
   std::function<void(uint8_t)> on_write;

@@ -37,7 +37,7 @@ struct Line {
   bool parallel;
   size_t largest;   // of the files after the fixed sizes
   bool few_pieces;  // a slow cable: one file of more than a piece
-  size_t files;     // the emulated parallel cable moves a few KB a second
+  size_t files;     // fewer on parallel: each damaged strobe costs a byte budget
 };
 
 // `files` files: the sizes where pieces and chunks meet (up to a file of two

@@ -285,6 +285,45 @@ TEST_F(ParallelDriver, ReceiveTimeouts) {
   EXPECT_EQ(dev->data_writes, (std::vector<uint8_t>{0x00, 0x10}));
 }
 
+TEST_F(ParallelDriver, AnIdleLineBlocksAtOnceAHandshakeUnderWayPollsFirst) {
+  // Nothing has moved on the line for a second: the wait blocks on its first look.
+  clock.advance_us(1'000'000);
+  EXPECT_FALSE(driver.receive_byte().has_value());
+  EXPECT_LE(dev->status_reads, 2);
+  EXPECT_GE(dev->waits, 1);
+  // Straight after its own nibble this side polls for the answer first, and
+  // stops polling even on a clock that never moves.
+  dev->status_reads = 0;
+  dev->waits = 0;
+  driver.send_byte(0x3C);  // nobody answers
+  EXPECT_GT(dev->status_reads, 100);
+  EXPECT_LE(dev->status_reads, static_cast<int>(kParallelSpinReads) + 2);
+  EXPECT_GE(dev->waits, 1);
+}
+
+TEST_F(ParallelDriver, TurnaroundHoldsTheIdleLevelOnlyOnAPortThatShowsTheMoment) {
+  for (const bool every_level : {false, true}) {
+    SCOPED_TRACE(every_level ? "queued cable" : "real port");
+    dev->every_level = every_level;
+    dev->status = static_cast<uint8_t>(0x80 | (0x5 << 3));
+    dev->on_write = [this](uint8_t v) {
+      if (v == 0x00) dev->status = static_cast<uint8_t>(0xC << 3);
+    };
+    ASSERT_EQ(driver.receive_byte(), 0x5C);
+    const uint64_t received_at = clock.monotonic_us();
+    std::vector<uint8_t> got;
+    act_as_receiver(got);
+    uint64_t first_write_at = 0;
+    dev->on_write = [this, &first_write_at, receiver = dev->on_write](uint8_t v) {
+      if (first_write_at == 0) first_write_at = clock.monotonic_us();
+      receiver(v);
+    };
+    driver.send_byte(0xA7);
+    EXPECT_EQ(got, std::vector<uint8_t>{0xA7});
+    EXPECT_EQ(first_write_at - received_at, every_level ? 0 : units_to_us(1000, 1) / 2);
+  }
+}
+
 TEST(Calibration, CountsIterationsInOneTick) {
   platform::ManualClock clock;
   PortDriver driver(clock);

@@ -1,7 +1,8 @@
 // A Remote copy of one file over the paced emulated serial cable at 115200
-// baud with Turbo: the sender and the target side on two threads, as two
-// computers. Reports the throughput as a fraction of the line rate (ten bit
-// times a byte); above 1 the handshake lines carried bytes as well.
+// baud with Turbo, or over the emulated parallel cable: the sender and the
+// target side on two threads, as two computers. Reports the throughput, and
+// as a fraction of the serial line rate (ten bit times a byte); above 1 the
+// handshake lines (or the parallel cable) carried more than the UART could.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -67,27 +68,49 @@ struct BatchShell final : commands::CopyShell {
   bool batch_running() override { return true; }
 };
 
-platform::PortConfig com1_is(const std::string& end) {
+// Passes everything on to the program's own link UI and counts the time-out
+// reports ("Timeout error # N"), which the screen may not show for long.
+struct CountingLinkUi final : link::LinkUi {
+  explicit CountingLinkUi(link::LinkUi& shown) : inner(shown) {}
+  void write_tty(std::string_view text) override { inner.write_tty(text); }
+  void write_at(int row, int col, std::string_view text) override {
+    if (text.find("Timeout error") != std::string_view::npos) ++timeouts;
+    inner.write_at(row, col, text);
+  }
+  std::optional<platform::BiosKey> peek_key() override { return inner.peek_key(); }
+  platform::BiosKey read_key() override { return inner.read_key(); }
+  int key_descriptor() override { return inner.key_descriptor(); }
+  void invalidate_remote_listing() override { inner.invalidate_remote_listing(); }
+  void set_copy_aborted(uint8_t value) override { inner.set_copy_aborted(value); }
+  void set_cursor_moved_and_listing_changed() override {
+    inner.set_cursor_moved_and_listing_changed();
+  }
+  link::LinkUi& inner;
+  int timeouts = 0;
+};
+
+platform::PortConfig port1_is(const std::string& end, bool parallel) {
   platform::PortConfig config;
   for (auto& d : config.com) d = "none";
   for (auto& d : config.lpt) d = "none";
-  config.com[0] = end;
+  (parallel ? config.lpt : config.com)[0] = end;
   return config;
 }
 
 // One computer in Remote mode on its own drive C:.
 struct Side {
   Side(const std::string& root, platform::CableHub& cables, const std::string& end,
-       std::string_view left, std::string_view right)
-      : fs(drives(root)), hub(com1_is(end), cables) {
+       std::string_view left, std::string_view right, bool parallel)
+      : fs(drives(root)), hub(port1_is(end, parallel), cables) {
     settings.right_window_local = shell::kNo;
     settings.turbo_copy = shell::kYes;
     settings.baud_index = kBaudIndex;
     model.left_header.set_path(left);
     model.right_header.set_path(right);
-    driver.select_port(hub, 0, "03F8");
-    driver.program_uart(kBaudIndex);
-    driver.set_chunk_size(false, true, kBaudIndex);
+    settings.parallel_mode = parallel ? shell::kYes : shell::kNo;
+    driver.select_port(hub, parallel ? link::kPortLpt1 : link::kPortCom1, "03F8");
+    if (!parallel) driver.program_uart(kBaudIndex);
+    driver.set_chunk_size(parallel, true, kBaudIndex);
   }
   static platform::DriveMap drives(const std::string& root) {
     platform::DriveMap map;
@@ -116,7 +139,8 @@ struct Side {
   platform::HostPortHub hub;
   platform::SystemClock link_clock;
   link::PortDriver driver{link_clock};
-  link::ConsoleLinkUi ui{console, keyboard, model, state};
+  link::ConsoleLinkUi console_ui{console, keyboard, model, state};
+  CountingLinkUi ui{console_ui};
   link::BlockProtocol protocol{driver, ui};
   commands::CopyContext ctx{win, state, report, shell, &protocol};
 };
@@ -130,10 +154,12 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
   }
   double seconds = 0;
   bool seven_wire = false;
+  int timeouts = 0;
+  const bool parallel = state.range(1) == 2;
   for (auto _ : state) {
     platform::CableHub cables;
-    Side a(a_dir.root(), cables, "cable:bench:A", "C:\\SRC", "C:\\DST");
-    Side b(b_dir.root(), cables, "cable:bench:B", "C:\\DST", "C:\\SRC");
+    Side a(a_dir.root(), cables, "cable:bench:A", "C:\\SRC", "C:\\DST", parallel);
+    Side b(b_dir.root(), cables, "cable:bench:B", "C:\\DST", "C:\\SRC", parallel);
     if (state.range(1) == 0) {
       // A three-wire link: the UART alone.
       a.driver.disable_seven_wire();
@@ -167,6 +193,7 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
     seconds += t;
     state.SetIterationTime(t);
     seven_wire = a.driver.seven_wire_used;
+    timeouts += a.ui.timeouts + b.ui.timeouts;
     std::error_code ec;
     if (std::filesystem::file_size(b_dir.root() + "/dst/big.dat", ec) != size) {
       for (int r = 0; r < 25; ++r) {
@@ -182,13 +209,16 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
   state.counters["bytes_per_s"] = rate;
   state.counters["line_fraction"] = rate / (kBaud / 10.0);
   state.counters["seven_wire"] = seven_wire ? 1 : 0;
+  state.counters["timeout_errors"] = timeouts;
 }
-// Arguments: kilobytes, and whether the handshake lines carry bytes too.
+// Arguments: kilobytes, and the cable: 0 serial with the UART alone, 1 serial
+// with the handshake lines carrying bytes too, 2 the parallel cable.
 BENCHMARK(BM_RemoteCopyPacedSerial)
     ->Args({64, 0})
     ->Args({256, 0})
     ->Args({4096, 0})
     ->Args({4096, 1})
+    ->Args({4096, 2})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);
