@@ -346,9 +346,11 @@ bool BlockProtocol::receive_checked_data(std::span<uint8_t> buffer, uint16_t chu
   platform::Clock& clock = driver_.clock();
   const auto length = static_cast<uint16_t>(buffer.size());
   const uint16_t first = std::max<uint16_t>(chunk_size, 1);
+  const uint64_t line_bytes = kChunkGrowthLimitUs / byte_time_us(driver_);
   const uint16_t most =
       first >= kChunkGrowFrom
-          ? static_cast<uint16_t>(std::min<uint32_t>(kChunkCeiling, 4u * uint32_t{first}))
+          ? static_cast<uint16_t>(std::max<uint64_t>(
+                first, std::min<uint64_t>({kChunkCeiling, 4u * uint64_t{first}, line_bytes})))
           : first;
   const uint16_t floor = std::min(kChunkFloor, first);
   // What the line has taught carries from one Turbo block to the next; the

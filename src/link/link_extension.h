@@ -77,6 +77,9 @@ inline constexpr int kCleanChunksToGrow = 4;
 // makes dear, while damage soon brings the size down again.
 inline constexpr uint16_t kChunkGrowFrom = 8192;
 inline constexpr uint16_t kChunkCeiling = 32768;
+// Nor beyond what the line moves in this time: a damaged chunk costs its
+// whole length again.
+inline constexpr uint64_t kChunkGrowthLimitUs = 20'000'000;
 
 // The state of the extension on one computer, for one life of the link.
 struct LinkExtension {
