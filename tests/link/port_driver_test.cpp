@@ -289,16 +289,17 @@ TEST_F(ParallelDriver, AnIdleLineBlocksAtOnceAHandshakeUnderWayPollsFirst) {
   // Nothing has moved on the line for a second: the wait blocks on its first look.
   clock.advance_us(1'000'000);
   EXPECT_FALSE(driver.receive_byte().has_value());
-  EXPECT_LE(dev->status_reads, 2);
+  // (The wait is taken in frame slices: one look after each.)
   EXPECT_GE(dev->waits, 1);
+  EXPECT_LE(dev->status_reads, dev->waits + 1);
   // Straight after its own nibble this side polls for the answer first, and
   // stops polling even on a clock that never moves.
   dev->status_reads = 0;
   dev->waits = 0;
   driver.send_byte(0x3C);  // nobody answers
   EXPECT_GT(dev->status_reads, 100);
-  EXPECT_LE(dev->status_reads, static_cast<int>(kParallelSpinReads) + 2);
   EXPECT_GE(dev->waits, 1);
+  EXPECT_LE(dev->status_reads, static_cast<int>(kParallelSpinReads) + 1 + dev->waits);
 }
 
 TEST_F(ParallelDriver, TurnaroundHoldsTheIdleLevelOnlyOnAPortThatShowsTheMoment) {

@@ -17,7 +17,10 @@ using test::TmuxPane;
 using test::TmuxPair;
 using Ms = std::chrono::milliseconds;
 
-constexpr size_t kFileBytes = 3 * 1024 * 1024;
+// Large enough that the copy is still running when the watch ends, past the
+// next minute, even on a fast machine: the emulated parallel cable moves
+// several hundred KB a second.
+constexpr size_t kFileBytes = 64 * 1024 * 1024;
 // How long each screen is watched for changes at least (and past the next
 // minute, for the clock).
 constexpr auto kWatch = std::chrono::seconds(8);
@@ -146,7 +149,7 @@ TEST_F(CrvLinkedTerminalLiveCopy, BothScreensMoveWhileTheCopyRunsAndEscAnswersAt
         << w->changes << " changes; last screen:\n" << w->last;
     EXPECT_GT(bytes_copied(w->last), bytes_copied(w->first)) << w->first << w->last;
     // The whole copy's progress at the bottom row's right end.
-    EXPECT_TRUE(has(line_of(w->last, 24), "/3.0M ")) << w->last;
+    EXPECT_TRUE(has(line_of(w->last, 24), "/64M ")) << w->last;
     EXPECT_TRUE(has(line_of(w->last, 24), "Press [Esc] to Abort")) << w->last;
   }
   ASSERT_FALSE(has(wa.last, "Copy complete.")) << "the copy ended too soon:\n" << wa.last;
