@@ -2,7 +2,7 @@
 // number and a CRC-32, and data blocks whose receiver asks for each chunk by
 // its offset and size and checks it with a CRC-32. Noise costs a chunk sent
 // again, never the block: the receiver asks again until the block is whole
-// or nothing has moved for a long time. docs/link-extensions.md has the
+// or nothing has moved for a long time. docs/dev/link-extensions.md has the
 // frames.
 
 #include <algorithm>

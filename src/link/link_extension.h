@@ -5,7 +5,7 @@
 // after it has offered or answered. Each side decides for what it sends
 // (the framing of a block, the check of a copy) and marks it on the wire, so
 // the receiver follows without both having to agree on a moment to switch.
-// docs/link-extensions.md describes every frame.
+// docs/dev/link-extensions.md describes every frame.
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 # same run, unattended, a number of times. One line per run: seconds, whether
 # the received file is byte-identical, how often "Timeout error" reached
 # either terminal, the CPU seconds of both processes and the cable's
-# counters; medians at the end. See docs/benchmarks.md.
+# counters; medians at the end. See docs/dev/benchmarks.md.
 set -u
 
 # One compound command: bash reads all of it before it runs any of it.

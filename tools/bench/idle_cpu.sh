@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # idle_cpu.sh: two build/crv linked over the paced pty null-modem
 # (nullmodem.py), left alone; prints the CPU seconds each used per minute of
-# idling once the link is up. See docs/benchmarks.md.
+# idling once the link is up. See docs/dev/benchmarks.md.
 set -u
 {
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

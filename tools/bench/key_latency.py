@@ -6,7 +6,7 @@ waits for the main screen, then sends Down keys one at a time with
 `tmux send-keys` and polls `tmux capture-pane -e` until the file windows
 (rows 2-21) differ from what they showed before the key: the time from the
 send to that capture is one key's latency. The bar moves one entry per key,
-so every key changes a cell. See docs/benchmarks.md.
+so every key changes a cell. See docs/dev/benchmarks.md.
 
 Modes:
   linked  the right window Remote, a second crv at the other end of the
