@@ -45,6 +45,10 @@ uint64_t ticks_to_ms(uint32_t ticks);
 struct LineTiming {
   uint32_t byte_timeout_ms = 40;  // boot_receive_byte
   uint32_t drain_quiet_ms = 20;   // boot_drain
+  // Multiplies the time one whole block may take. A real machine keeps time
+  // with this one; an emulated one on a busy host runs slower than the clock
+  // here, and a block that crosses it can need several times as long.
+  uint32_t block_time_factor = 1;
 };
 
 class BootLine {
@@ -56,6 +60,7 @@ class BootLine {
   // 8N1 at the speed of the baud table index; false when the device refuses.
   bool set_speed(uint8_t speed_index);
   uint8_t speed() const { return speed_; }
+  const LineTiming& timing() const { return timing_; }
 
   // Countdown slots 0-2: a slot has expired once its ticks have passed.
   void set_countdown(int slot, uint32_t ticks);

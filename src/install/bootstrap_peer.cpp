@@ -51,7 +51,7 @@ PeerResult BootstrapPeer::ask_for_program() {
 
 bool BootstrapPeer::send_block_in_time(std::span<const uint8_t> block, uint16_t chunk_size,
                                        const std::function<void()>& on_chunk_reply) {
-  line_.set_countdown(1, peer_ticks::kBlock);
+  line_.set_countdown(1, peer_ticks::kBlock * line_.timing().block_time_factor);
   do {
     if (line_.send_block(block, chunk_size, on_chunk_reply)) return true;
   } while (!line_.countdown_expired(1));

@@ -35,8 +35,10 @@ constexpr int kRunMs = 60000;
 const std::string kBatchText = "ECHO OFF\r\nCTTY CON\r\nCRV.EXE";
 // DOSBox keeps its machine's time only roughly when the host is busy (other
 // tests run beside these), so a reply may come later than a real UART would
-// bring it: the installer side waits longer here than on a cable.
-constexpr LineTiming kDosboxTiming{.byte_timeout_ms = 200, .drain_quiet_ms = 50};
+// bring it and a 32 KB block may take far longer than on a cable: the
+// installer side waits longer here.
+constexpr LineTiming kDosboxTiming{
+    .byte_timeout_ms = 200, .drain_quiet_ms = 50, .block_time_factor = 3};
 
 std::vector<uint8_t> program_bytes(size_t size, unsigned seed) {
   std::mt19937 rng(seed);

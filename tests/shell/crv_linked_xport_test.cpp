@@ -30,7 +30,9 @@ int questions(const std::string& screen, char shown) {
 }
 
 // Runs Xport (x) or Import (i) with LIST.PTH on `here`, answers `overwrites`
-// overwrite questions with Y there, and closes both summary screens.
+// overwrite questions with Y there, and closes both summary screens: both
+// computers show their summary, and the key on `here` ends the other one's
+// too (the release it sends is the other computer's next command).
 void run_path_file(TmuxPane& here, TmuxPane& there, const char* choice, int overwrites) {
   std::string screen;
   here.send_keys("x");
@@ -47,9 +49,8 @@ void run_path_file(TmuxPane& here, TmuxPane& there, const char* choice, int over
   }
   ASSERT_TRUE(here.wait_for_text(kSummaryKey, screen)) << screen;
   EXPECT_NE(screen.find("Copy complete."), std::string::npos) << screen;
-  here.send_keys("Space");
   ASSERT_TRUE(there.wait_for_text(kSummaryKey, screen)) << screen;
-  there.send_keys("Space");
+  here.send_keys("Space");
   for (TmuxPane* p : {&here, &there}) {
     ASSERT_TRUE(p->wait_for([](const std::string& s) {
       return s.find(kSummaryKey) == std::string::npos && s.find("\nHelp ") != std::string::npos;
