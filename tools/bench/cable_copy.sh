@@ -80,84 +80,27 @@ done
 command -v tmux >/dev/null || die "tmux is not installed"
 
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/crv-cable.XXXXXX") || die "no temporary directory"
-SOCK=$ROOT/tmux.sock
 LOAD_PIDS=()
 NAME=BENCH.DAT
+# shellcheck source=bench_lib.sh
+. "$HERE/bench_lib.sh"
 # The cable files live in the working directory, apart from any other cable.
 export XDG_RUNTIME_DIR=$ROOT
 
 cleanup() {
-  local p
-  for p in "${LOAD_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-  [ -S "$SOCK" ] && tmux -S "$SOCK" kill-server 2>/dev/null
+  bench_stop_load
+  [ -S "$ROOT/tmux.sock" ] && tm kill-server 2>/dev/null
   if [ $KEEP = yes ]; then echo "kept: $ROOT"; else rm -rf "$ROOT"; fi
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-tm() { tmux -S "$SOCK" -f "$ROOT/tmux.conf" "$@"; }
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-q() { printf '%q' "$1"; }
-
-# The pane's program runs under this wrapper: its pid, when the program starts
-# and ends, its exit status, and its CPU seconds (user + system, from bash's
-# `times` once the program has ended).
-cat >"$ROOT/timed.sh" <<'EOF'
-#!/usr/bin/env bash
-tag=$1; shift
-echo $$ >"$tag.pid"
-date +%s.%N >"$tag.t0"
-"$@"
-rc=$?
-date +%s.%N >"$tag.t1"
-times >"$tag.times"  # not in a pipeline: a subshell has no children to count
-tail -1 "$tag.times" | awk '{ for (i = 1; i <= 2; i++) { split($i, a, "m"); s += a[1] * 60 + a[2] }
-                              printf "%.2f\n", s }' >"$tag.cpu"
-echo $rc >"$tag.rc"
-EOF
-chmod +x "$ROOT/timed.sh"
-printf 'set -g remain-on-exit on\nset -g status off\n' >"$ROOT/tmux.conf"
-
-mkdir -p "$ROOT/src"
-head -c "$SIZE" /dev/urandom >"$ROOT/src/$NAME" || die "cannot make the test file"
-
-wait_pane() {  # SESSION TEXT S
-  local end=$(( $(date +%s) + $3 ))
-  while [ "$(date +%s)" -lt $end ]; do
-    tm capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-stop_program() {  # TAG
-  local wrapper child
-  wrapper=$(cat "$1.pid" 2>/dev/null) || return
-  child=$(pgrep -P "$wrapper" 2>/dev/null | head -1)
-  [ -n "$child" ] || return
-  kill -TERM "$child" 2>/dev/null
-  for _ in $(seq 50); do [ -f "$1.rc" ] && return; sleep 0.1; done
-  kill -KILL "$child" 2>/dev/null
-  for _ in $(seq 20); do [ -f "$1.rc" ] && return; sleep 0.1; done
-}
-
-received() { find "$1" -maxdepth 1 -iname "$NAME" -type f -print -quit 2>/dev/null; }
-identical() {
-  local got
-  got=$(received "$1")
-  if [ -n "$got" ] && cmp -s "$ROOT/src/$NAME" "$got"; then echo yes; else echo no; fi
-}
+bench_write_wrapper
+bench_make_file "$SIZE" || die "cannot make the test file"
 
 # How often "Timeout error" reached a terminal (its whole output): only what
 # the program presented while the report was on its screen.
 timeouts() { grep -ao 'Timeout error' "$1" 2>/dev/null | wc -l; }
-
-median() {
-  tr ' ' '\n' | grep . | sort -g |
-    awk '{ v[NR] = $1 } END { if (!NR) print "-"; else if (NR % 2) print v[(NR + 1) / 2];
-          else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
 
 declare -A SECS OKS
 run_copy() {  # CABLE RUN
@@ -228,12 +171,7 @@ run_copy() {  # CABLE RUN
   fi
 }
 
-if [ $LOAD = yes ]; then
-  for _ in $(seq $(( 2 * $(nproc) ))); do
-    (while :; do :; done) &
-    LOAD_PIDS+=($!)
-  done
-fi
+[ $LOAD = yes ] && bench_start_load
 
 echo "cable_copy: $("$CRV" --version | head -1), $SIZE bytes, turbo $TURBO, $RUNS run(s)," \
      "load $LOAD${LOAD_PIDS:+ (${#LOAD_PIDS[@]} busy loops on $(nproc) cores)}${EXTRA:+, ${EXTRA[*]}}"

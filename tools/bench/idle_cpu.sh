@@ -30,19 +30,19 @@ CRV=$BUILD/crv
 CRV_BATCH=$BUILD/tools/crv_batch
 [ -x "$CRV" ] && [ -x "$CRV_BATCH" ] || { echo "idle_cpu: build crv and crv_batch first" >&2; exit 2; }
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/crv-idle.XXXXXX")
-SOCK=$ROOT/tmux.sock
 RELAY_PID=
 LOAD_PIDS=()
+# shellcheck source=bench_lib.sh
+. "$HERE/bench_lib.sh"
 cleanup() {
   [ -n "$RELAY_PID" ] && kill "$RELAY_PID" 2>/dev/null
-  local p
-  for p in "${LOAD_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-  tmux -S "$SOCK" kill-server 2>/dev/null
+  bench_stop_load
+  tm kill-server 2>/dev/null
   rm -rf "$ROOT"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-tm() { tmux -S "$SOCK" -f /dev/null "$@"; }
+printf 'set -g status off\n' >"$ROOT/tmux.conf"
 
 python3 "$RELAY" --baud "$BAUD" "$ROOT/lineA" "$ROOT/lineB" >"$ROOT/relay.out" 2>&1 &
 RELAY_PID=$!
@@ -66,9 +66,7 @@ for side in A B; do
   done
   [ $ok = yes ] || { echo "idle_cpu: side $side never showed the other's listing" >&2; exit 1; }
 done
-if [ $LOAD = yes ]; then
-  for _ in $(seq $(( 2 * $(nproc) ))); do (while :; do :; done) & LOAD_PIDS+=($!); done
-fi
+[ $LOAD = yes ] && bench_start_load
 sleep 3  # let the link's start-up traffic end
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

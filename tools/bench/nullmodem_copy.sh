@@ -119,16 +119,16 @@ CPU_TIME=(sh -c 'shift; exec "$@"' -)
 [ -x /usr/bin/time ] && CPU_TIME=(/usr/bin/time -f '%U %S' -o)
 
 ROOT=$(mktemp -d "${TMPDIR:-/tmp}/crv-nullmodem.XXXXXX") || die "no temporary directory"
-SOCK=$ROOT/tmux.sock
 RELAY_PID=
 LOAD_PIDS=()
 NAME=BENCH.DAT
+# shellcheck source=bench_lib.sh
+. "$HERE/bench_lib.sh"
 
 cleanup() {
   [ -n "$RELAY_PID" ] && kill -TERM "$RELAY_PID" 2>/dev/null && wait "$RELAY_PID" 2>/dev/null
-  local p
-  for p in "${LOAD_PIDS[@]}"; do kill "$p" 2>/dev/null; done
-  [ -S "$SOCK" ] && tmux -S "$SOCK" kill-server 2>/dev/null
+  bench_stop_load
+  [ -S "$ROOT/tmux.sock" ] && tm kill-server 2>/dev/null
   if [ $KEEP = yes ]; then
     echo "kept: $ROOT"
   else
@@ -138,31 +138,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-tm() { tmux -S "$SOCK" -f "$ROOT/tmux.conf" "$@"; }
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", b - a }'; }
-q() { printf '%q' "$1"; }
-
-# The pane's program runs under this wrapper: it notes its pid, the moment
-# the program starts and ends, and the program's exit status.
-cat >"$ROOT/timed.sh" <<'EOF'
-#!/usr/bin/env bash
-tag=$1; shift
-echo $$ >"$tag.pid"
-date +%s.%N >"$tag.t0"
-"$@"
-rc=$?
-date +%s.%N >"$tag.t1"
-# The CPU time the program used (user and system, in seconds).
-times >"$tag.times"
-tail -1 "$tag.times" | awk '{ for (i = 1; i <= 2; i++) { split($i, a, "m"); t += a[1] * 60 + a[2] } printf "%.2f\n", t }' >"$tag.cpu"
-echo $rc >"$tag.rc"
-EOF
-chmod +x "$ROOT/timed.sh"
-printf 'set -g remain-on-exit on\nset -g status off\n' >"$ROOT/tmux.conf"
-
-mkdir -p "$ROOT/src"
-head -c "$SIZE" /dev/urandom >"$ROOT/src/$NAME" || die "cannot make the test file"
+bench_write_wrapper
+bench_make_file "$SIZE" || die "cannot make the test file"
 
 # ---------------------------------------------------------------- the relay
 
@@ -231,44 +208,7 @@ report() {  # PROGRAM RUN SECONDS IDENTICAL ABORTED DETAIL
   fi
 }
 
-median() {
-  tr ' ' '\n' | grep . | sort -g |
-    awk '{ v[NR] = $1 } END { if (!NR) print "-"; else if (NR % 2) print v[(NR + 1) / 2];
-          else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-# The file that arrived in DIR under NAME, in whatever case the host gave it.
-received() { find "$1" -maxdepth 1 -iname "$NAME" -type f -print -quit 2>/dev/null; }
-
-identical() {  # DIR
-  local got
-  got=$(received "$1")
-  if [ -n "$got" ] && cmp -s "$ROOT/src/$NAME" "$got"; then echo yes; else echo no; fi
-}
-
 # ----------------------------------------------------------------- Corvane
-
-# Waits up to S seconds until the pane shows TEXT.
-wait_pane() {  # SESSION TEXT S
-  local end=$(( $(date +%s) + $3 ))
-  while [ "$(date +%s)" -lt $end ]; do
-    tm capture-pane -p -t "$1" 2>/dev/null | grep -qF -- "$2" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# Stops the program the wrapper of TAG runs: SIGTERM, then SIGKILL.
-stop_program() {  # TAG
-  local wrapper child
-  wrapper=$(cat "$1.pid" 2>/dev/null) || return
-  child=$(pgrep -P "$wrapper" 2>/dev/null | head -1)
-  [ -n "$child" ] || return
-  kill -TERM "$child" 2>/dev/null
-  for _ in $(seq 50); do [ -f "$1.rc" ] && return; sleep 0.1; done
-  kill -KILL "$child" 2>/dev/null
-  for _ in $(seq 20); do [ -f "$1.rc" ] && return; sleep 0.1; done
-}
 
 crv_run() {  # RUN
   local run=$1 d=$ROOT/crv-$run seed=$((SEED + run - 1))
@@ -395,12 +335,7 @@ lrzsz_run() {  # RUN
 
 # -------------------------------------------------------------------- main
 
-if [ $LOAD = yes ]; then
-  for _ in $(seq $(( 2 * $(nproc) ))); do
-    (while :; do :; done) &
-    LOAD_PIDS+=($!)
-  done
-fi
+[ $LOAD = yes ] && bench_start_load
 
 echo "nullmodem_copy: $("$CRV" --version | head -1), $SIZE bytes, $BAUD baud, flip $FLIP," \
      "seed $SEED, turbo $TURBO, extensions $EXT, $RUNS run(s), load $LOAD${LOAD_PIDS:+ (${#LOAD_PIDS[@]} busy loops)}," \
@@ -420,7 +355,7 @@ done
 echo "medians over the runs that arrived identical and were not aborted:"
 for prog in "${PROGS[@]}"; do
   printf '%-5s %d/%d runs good; median %s s, efficiency %s\n' "$prog" "${OKS[$prog]:-0}" "$RUNS" \
-    "$(median <<<"${SECS[$prog]:-}")" "$(median <<<"${EFFS[$prog]:-}")"
+    "$(median 3 <<<"${SECS[$prog]:-}")" "$(median 3 <<<"${EFFS[$prog]:-}")"
 done
 exit
 }
