@@ -185,6 +185,7 @@ bool BatchEditor::batch_edit() {
   c_.batch.sum = current_sum();
   load_batch_form(c_.menus, c_.batch.record);
   draw_editor_screen();
+  c_.shell.main_screen_covered = true;
   while (!c_.batch.leave_batch_bar) {
     if (!c_.host.keyboard.peek()) {
       idle_service();
@@ -194,6 +195,7 @@ bool BatchEditor::batch_edit() {
     key.ch = ui::upper_case(key.ch);
     c_.menus.menu_dispatch(MenuId::kBatchEdit, {key.ch, key.scan});
   }
+  c_.shell.main_screen_covered = false;
   redraw_ = true;
   return true;
 }

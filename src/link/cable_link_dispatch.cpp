@@ -285,6 +285,7 @@ void CableLink::store_received_listing() {
   m.right_state = *state;
   std::copy(header.begin(), header.end(), m.right_header.block().begin());
   if (m.right_current) m.load_window_state();
+  if (c_.shell.main_screen_covered) return;
   windows::clear_window_area(ctx, windows::Half::kRight);
   c_.main_screen.draw_title_and_frame();
   windows::draw_window_headers(ctx);

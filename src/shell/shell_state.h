@@ -17,6 +17,10 @@ struct ShellState {
   uint8_t system_major_version = 5;
   uint8_t country_date_format = 0;
   uint8_t idle_poll_countdown = 2;
+  // A screen of its own (the batch editor) covers the windows while the
+  // link is still served: what arrives then is kept, and drawn when the
+  // main screen comes back.
+  bool main_screen_covered = false;
   // Set by Quit: the main loop ends and the process exits with this code.
   bool quit = false;
   int exit_code = 0;

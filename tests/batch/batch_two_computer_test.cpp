@@ -5,6 +5,7 @@
 #include "batch/batch_record.h"
 #include "link/two_computer_fixture.h"
 #include "shell/pending_operation.h"
+#include "windows/read_listing.h"
 
 namespace crv::batch {
 namespace {
@@ -16,6 +17,8 @@ using shell::Computer;
 constexpr platform::BiosKey kB{'b', 0x30};
 constexpr platform::BiosKey kR{'r', 0x13};
 constexpr platform::BiosKey kEnter{0x0D, 0x1C};
+constexpr platform::BiosKey kE{'e', 0x12};
+constexpr platform::BiosKey kQ{'q', 0x10};
 
 std::string header_path(Node& n, windows::Half h) {
   return n.run([h](Computer& c) { return std::string(c.window_model.header(h).path()); });
@@ -115,6 +118,50 @@ TEST(BatchTwoComputers, EscWhileWaitingForTheLinkAbortsAndPResumesTheWaitOnce) {
   EXPECT_EQ(count("Proceeded with Batch\r\n"), 1);
   EXPECT_LT(report.find("Proceeded with Batch"), report.find("Batch complete..."));
   EXPECT_FALSE(t.a.keys.starved());
+}
+
+// The editor covers both windows while it still serves the link: a listing
+// the other computer sends meanwhile is kept, not drawn over the form, and
+// shows once the main screen is back.
+TEST(BatchTwoComputers, AListingThatArrivesDuringTheEditorWaitsForTheMainScreen) {
+  TwoComputers t;
+  t.b.tree.make_dir("BDIR");
+  t.start();
+  ASSERT_TRUE(t.a.wait_until([](Computer& c) {
+    return c.window_model.listing.has_listing(windows::Half::kRight);
+  }, std::chrono::seconds(30)));
+  Computer* a = t.a.run([](Computer& c) { return &c; });
+  const uint32_t before = t.a.run([](Computer& c) { return c.cable_link.listings_received; });
+  // The editor runs inside one pass of the main loop: what it shows is read
+  // on its own thread whenever it looks at the keyboard, and Quit is typed
+  // once the listing has come.
+  std::atomic<bool> editor_open{false};
+  std::string form_row;
+  std::string row_after;
+  t.a.keys.answer_when([&] {
+    if (!editor_open && Node::screen_shows(*a, "B A T C H   E D I T")) {
+      form_row = Node::screen_text(*a, 2, 40);
+      editor_open = true;
+    }
+    if (!editor_open || a->cable_link.listings_received == before) return false;
+    row_after = Node::screen_text(*a, 2, 40);
+    return true;
+  }, kQ);
+  t.a.keys.push(kB);
+  t.a.keys.push(kE);
+  for (int i = 0; i < 1000 && !editor_open; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(editor_open);
+
+  t.b.tree.make_dir("NEWDIR");
+  t.b.run([](Computer& c) {
+    windows::read_listing(c.windows);
+    c.window_model.listing_changed = true;
+  });
+  ASSERT_TRUE(t.a.wait_until([](Computer& c) {
+    return !c.batch.edit_mode && Node::screen_shows(c, "NEWDIR");
+  }));
+  EXPECT_EQ(row_after, form_row) << "the listing was drawn over the editor";
 }
 
 }  // namespace
