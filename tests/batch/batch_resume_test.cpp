@@ -8,9 +8,9 @@
 
 #include "batch/batch_load.h"
 #include "batch/batch_runner.h"
-#include "batch/report_notice.h"
 #include "batch_fixture.h"
 #include "options/recording_options_host.h"
+#include "report/report_notice.h"
 #include "shell/pending_operation.h"
 
 namespace crv::batch {

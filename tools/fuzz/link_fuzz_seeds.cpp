@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/view_request.h"
 #include "commands/copy_records.h"
 #include "link/command_args.h"
 #include "link/command_codes.h"
@@ -31,6 +30,7 @@
 #include "platform/dos_fs.h"
 #include "platform/le_bytes.h"
 #include "shell/pending_operation.h"
+#include "viewer/view_request.h"
 #include "windows/dir_entry.h"
 #include "windows/name_match.h"
 #include "windows/tagging.h"
