@@ -137,7 +137,7 @@ bool Viewer::run(ViewSource& source) {
   while (!quit_) {
     const platform::BiosKey key = s_.input.read_key();
     if (state_.highlight_row != 0) remove_highlight();
-    s_.engine.menu_dispatch(MenuId::kViewMenu, {key.ch, key.scan});
+    s_.engine.menu_dispatch(MenuId::kViewMenu, key);
     // A cable that failed during a window transfer ends the viewing.
     if (window_.link_lost()) quit_ = true;
   }

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/bios_key.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos_fs.h"
@@ -28,7 +29,6 @@
 #include "ui/help.h"
 #include "ui/input.h"
 #include "ui/menu_engine.h"
-#include "ui/tables/keys.h"
 #include "viewer/view_indicator.h"
 #include "viewer/view_source.h"
 #include "viewer/viewer.h"
@@ -181,8 +181,8 @@ class StepKeyboard final : public platform::Keyboard {
  public:
   explicit StepKeyboard(platform::ManualClock& clock) : clock_(clock) {}
 
-  void key(ui::MenuKey k, int times = 1) {
-    for (int i = 0; i < times; ++i) steps_.emplace_back(platform::BiosKey{k.ch, k.scan});
+  void key(platform::BiosKey k, int times = 1) {
+    for (int i = 0; i < times; ++i) steps_.emplace_back(k);
   }
   void text(std::string_view s) {
     for (char c : s) steps_.emplace_back(platform::BiosKey{static_cast<uint8_t>(c), 0});

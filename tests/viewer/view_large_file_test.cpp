@@ -17,7 +17,7 @@ namespace crv::batch {
 namespace {
 
 using namespace testing;
-namespace keys = ui::keys;
+namespace keys = platform::keys;
 
 constexpr uint64_t kFourGiB = uint64_t{1} << 32;
 constexpr int kHeadLines = 100;

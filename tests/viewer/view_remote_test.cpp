@@ -15,7 +15,7 @@ namespace crv::batch {
 namespace {
 
 using namespace testing;
-namespace keys = ui::keys;
+namespace keys = platform::keys;
 
 using Block = std::array<uint8_t, view_block::kBlockSize>;
 

@@ -12,9 +12,7 @@ namespace crv::batch {
 namespace {
 
 using namespace testing;
-namespace keys = ui::keys;
-
-constexpr ui::MenuKey kCtrlY{0x19, 0x15};
+namespace keys = platform::keys;
 
 class ViewSearchTest : public ::testing::Test, protected ViewerRig {
  protected:
@@ -33,7 +31,7 @@ class ViewSearchTest : public ::testing::Test, protected ViewerRig {
   }
   void search(const std::string& text) {
     keys.key(keys::kS);
-    keys.key(kCtrlY);  // the field starts with the previous text
+    keys.key(keys::kCtrlY);  // the field starts with the previous text
     keys.text(text);
     keys.key(keys::kEnter);
   }

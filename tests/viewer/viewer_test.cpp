@@ -12,7 +12,7 @@ namespace crv::batch {
 namespace {
 
 using namespace testing;
-namespace keys = ui::keys;
+namespace keys = platform::keys;
 
 class ViewerTest : public ::testing::Test, protected ViewerRig {
  protected:
@@ -205,7 +205,7 @@ TEST_F(ViewerTest, EndOfAFileWithoutFinalLineEnd) {
 
 TEST_F(ViewerTest, AnEmptyFileShowsAnEmptyScreenAndEveryMoveStays) {
   write_file("EMPTY.TXT", "");
-  for (const ui::MenuKey k :
+  for (const platform::BiosKey k :
        {keys::kDown, keys::kPgDn, keys::kEnd, keys::kUp, keys::kPgUp, keys::kHome, keys::kCtrlL}) {
     keys.key(k);
     keys.check([this] {
