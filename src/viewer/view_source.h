@@ -10,12 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include "link/data_block_limit.h"
 #include "platform/dos_fs.h"
 
 namespace crv::batch {
 
 // One read: at most this many bytes (a 16-bit count on the cable).
-inline constexpr size_t kViewReadBytes = 65535;
+inline constexpr size_t kViewReadBytes = link::kMaxDataBlock;
 
 enum class ViewReadStatus : uint8_t {
   kOk,          // `count` bytes were read; fewer than asked marks the end of the file

@@ -139,7 +139,7 @@ Input files_copy(std::string_view kData, BurstKind data_kind) {
   Input in;
   in.flags = flag::kSubsystems | flag::kRightListing;
   in.ext_flags = ext_flag::kPeerSpeaks | ext_flag::kBlockOnLine | ext_flag::kCheckedBlock;
-  in.block = step({static_cast<uint16_t>(list.length()), link::kStepContinue, 0}, link::kCmdFiles);
+  in.block = step({static_cast<uint16_t>(list.length()), link::kStepContinue, 0}, link::CMD_FILES);
   in.block.bytes[link::step_offset::kFileCheck] = link::kFileCheckMark;
   const auto bytes = list.bytes();
   in.line.push_back({BurstKind::kCheckedData, {bytes.begin(), bytes.end()}});
