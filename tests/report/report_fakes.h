@@ -10,10 +10,11 @@
 
 #include "platform/dos_fs.h"
 #include "platform/process.h"
+#include "support/dos_fs_stub.h"
 
 namespace crv::batch::testing {
 
-class ReportFs final : public platform::DosFs {
+class ReportFs final : public test::DosFsStub {
  public:
   std::map<std::string, std::string> files;  // by upper-case full DOS path
   bool fail_create = false;
@@ -32,12 +33,9 @@ class ReportFs final : public platform::DosFs {
     return it == files.end() ? std::string() : it->second;
   }
 
-  platform::DosError last_error() const override { return platform::DosError::kNone; }
-  void set_critical_handler(platform::CriticalHandler) override {}
   bool find_first(std::string_view pattern, uint8_t, platform::FindBlock&) override {
     return files.count(upper(pattern)) != 0;
   }
-  bool find_next(platform::FindBlock&) override { return false; }
 
   std::optional<platform::FileHandle> open(std::string_view path, platform::OpenMode) override {
     ++opens;
@@ -50,9 +48,6 @@ class ReportFs final : public platform::DosFs {
     if (fail_create) return std::nullopt;
     files[upper(path)].clear();
     return add_handle(upper(path));
-  }
-  std::optional<size_t> read(platform::FileHandle, std::span<uint8_t>) override {
-    return std::nullopt;
   }
   std::optional<size_t> write(platform::FileHandle h, std::span<const uint8_t> data) override {
     auto it = open_.find(h);
@@ -81,22 +76,6 @@ class ReportFs final : public platform::DosFs {
     bool was_open = open_.erase(h) == 1;
     return was_open && !fail_close;
   }
-  std::optional<platform::DosStamp> get_stamp(platform::FileHandle) override {
-    return std::nullopt;
-  }
-  bool set_stamp(platform::FileHandle, platform::DosStamp) override { return false; }
-  bool remove(std::string_view) override { return false; }
-  bool rename(std::string_view, std::string_view) override { return false; }
-  std::optional<uint8_t> get_attributes(std::string_view) override { return std::nullopt; }
-  bool set_attributes(std::string_view, uint8_t) override { return false; }
-  bool make_dir(std::string_view) override { return false; }
-  bool remove_dir(std::string_view) override { return false; }
-  bool change_dir(std::string_view) override { return false; }
-  uint8_t current_drive() const override { return 2; }
-  uint8_t select_drive(uint8_t) override { return 26; }
-  bool drive_exists(uint8_t) const override { return true; }
-  std::optional<std::string> current_dir(uint8_t) override { return std::string(); }
-  std::optional<platform::DiskFree> free_space(uint8_t) override { return std::nullopt; }
 
  private:
   struct Open {

@@ -25,6 +25,7 @@
 #include "platform/text_screen.h"
 #include "shell/settings_fakes.h"
 #include "shell/settings_record.h"
+#include "support/dos_fs_stub.h"
 #include "ui/console.h"
 #include "ui/help.h"
 #include "ui/input.h"
@@ -56,12 +57,11 @@ class MemoryViewSource final : public ViewSource {
 // names a file directly in it; "C:\\NAME", "\\NAME" and "name" alike; host
 // names are upper case). Only
 // what the viewer and the serving side use is there.
-class DirDosFs final : public platform::DosFs {
+class DirDosFs final : public test::DosFsStub {
  public:
   explicit DirDosFs(std::filesystem::path root) : root_(std::move(root)) {}
 
   platform::DosError last_error() const override { return error_; }
-  void set_critical_handler(platform::CriticalHandler) override {}
 
   bool find_first(std::string_view pattern, uint8_t attr_mask, platform::FindBlock& dta) override {
     searched.push_back({std::string(pattern), attr_mask});
@@ -97,9 +97,6 @@ class DirDosFs final : public platform::DosFs {
     files_[h] = std::move(file);
     return h;
   }
-  std::optional<platform::FileHandle> create(std::string_view, uint8_t) override {
-    return std::nullopt;
-  }
   std::optional<size_t> read(platform::FileHandle h, std::span<uint8_t> buffer) override {
     auto it = files_.find(h);
     if (it == files_.end()) return std::nullopt;
@@ -109,9 +106,6 @@ class DirDosFs final : public platform::DosFs {
     const auto n = static_cast<size_t>(it->second->gcount());
     it->second->clear();
     return n;
-  }
-  std::optional<size_t> write(platform::FileHandle, std::span<const uint8_t>) override {
-    return std::nullopt;
   }
   std::optional<uint64_t> seek(platform::FileHandle h, int64_t offset,
                                platform::SeekOrigin origin) override {
@@ -126,22 +120,7 @@ class DirDosFs final : public platform::DosFs {
     return static_cast<uint64_t>(pos);
   }
   bool close(platform::FileHandle h) override { return files_.erase(h) == 1; }
-  std::optional<platform::DosStamp> get_stamp(platform::FileHandle) override {
-    return std::nullopt;
-  }
-  bool set_stamp(platform::FileHandle, platform::DosStamp) override { return false; }
-  bool remove(std::string_view) override { return false; }
-  bool rename(std::string_view, std::string_view) override { return false; }
-  std::optional<uint8_t> get_attributes(std::string_view) override { return std::nullopt; }
-  bool set_attributes(std::string_view, uint8_t) override { return false; }
-  bool make_dir(std::string_view) override { return false; }
-  bool remove_dir(std::string_view) override { return false; }
-  bool change_dir(std::string_view) override { return false; }
-  uint8_t current_drive() const override { return 2; }
-  uint8_t select_drive(uint8_t) override { return 26; }
   bool drive_exists(uint8_t drive) const override { return drive == 2; }
-  std::optional<std::string> current_dir(uint8_t) override { return std::string(); }
-  std::optional<platform::DiskFree> free_space(uint8_t) override { return std::nullopt; }
 
   size_t open_files() const { return files_.size(); }
 
