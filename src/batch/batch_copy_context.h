@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "batch/batch_copy.h"
-#include "batch/report_file.h"
 #include "commands/copy_context.h"
 #include "commands/copy_report.h"
+#include "report/report_file.h"
 
 namespace crv::shell {
 struct Computer;

@@ -3,9 +3,9 @@
 // computer's own parts.
 
 #include "batch/batch_copy.h"
-#include "batch/report_file.h"
 #include "options/options_host.h"
 #include "options/options_screen.h"
+#include "report/report_file.h"
 
 namespace crv::batch {
 

@@ -136,7 +136,7 @@ bool BatchEditor::batch_command() {
   c_.menus.menu_draw(MenuId::kBatchBar);
   while (!c_.batch.leave_batch_bar) {
     const platform::BiosKey key = c_.input.wait_key_quiet();
-    c_.menus.menu_dispatch(MenuId::kBatchBar, {key.ch, key.scan});
+    c_.menus.menu_dispatch(MenuId::kBatchBar, key);
   }
   con.set_cursor(ui::kMenuBarRow, 0);
   con.put_blanks(platform::kScreenCols);
@@ -193,7 +193,7 @@ bool BatchEditor::batch_edit() {
     }
     platform::BiosKey key = c_.host.keyboard.read();
     key.ch = ui::upper_case(key.ch);
-    c_.menus.menu_dispatch(MenuId::kBatchEdit, {key.ch, key.scan});
+    c_.menus.menu_dispatch(MenuId::kBatchEdit, key);
   }
   c_.shell.main_screen_covered = false;
   redraw_ = true;

@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "batch/report_file.h"
 #include "commands/copy_context.h"
 #include "options/options_host.h"
 #include "options/options_screen.h"
+#include "report/report_file.h"
 #include "shell/computer.h"
 
 namespace crv::batch {

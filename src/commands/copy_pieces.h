@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace crv::commands {
+#include "link/data_block_limit.h"
 
-inline constexpr uint32_t kPieceBytes = 65535;
+namespace crv::commands {
 
 struct PieceCursor {
   uint32_t remaining = 0;
@@ -18,8 +18,8 @@ struct PieceCursor {
   // The length of the next piece; after the last one `done` is set.
   uint32_t next() {
     if (remaining > 0xFFFF) {
-      remaining -= kPieceBytes;
-      return kPieceBytes;
+      remaining -= link::kMaxDataBlock;
+      return link::kMaxDataBlock;
     }
     const uint32_t last = remaining;
     remaining = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The copy's report lines written to the report file CRV.RPT.
 
-#include "batch/report_file.h"
 #include "commands/copy_context.h"
+#include "report/report_file.h"
 
 namespace crv::commands {
 

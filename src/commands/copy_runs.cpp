@@ -29,7 +29,7 @@ link::LinkGate gate_of(CopyContext& ctx) {
 bool send_copy_request(CopyContext& ctx, CopyRun run) {
   if (!ctx.protocol) return false;
   link::CommandBlock& b = ctx.protocol->block;
-  b.set_command(link::kCmdCopy);
+  b.set_command(link::CMD_COPY);
   auto args = b.arguments();
   args[0] = static_cast<uint8_t>(run);
   if (run == CopyRun::kWildcopy) {

@@ -12,6 +12,7 @@
 #include "commands/copy_filters.h"
 #include "commands/copy_records.h"
 #include "commands/xport_path_file.h"
+#include "link/copy_abort_codes.h"
 
 namespace crv::commands {
 
@@ -25,14 +26,12 @@ enum CopyPhase : uint8_t {
   kPhaseWildcopyFiles = 7,
 };
 
-// copy_aborted values.
-inline constexpr uint8_t kNotAborted = 0x00;
-inline constexpr uint8_t kAbortedHere = 0xFF;  // the sender, the link or this side's Esc
-inline constexpr uint8_t kAbortedByTargetUser =
-    0xFE;  // Esc in a time-out report on the target side
+// copy_aborted values; the link's time-out reports set two of them.
+using link::kAbortedByTargetUser;
+using link::kAbortedHere;
+using link::kNotAborted;
 
 inline constexpr size_t kTransferBufferSize = 0x10000;
-inline constexpr size_t kMaxPiece = 65535;
 inline constexpr size_t kWildcopySpecSize = 44;
 // The deepest relative path a walk enters.
 inline constexpr size_t kMaxWalkRelPath = 61;

@@ -39,7 +39,7 @@ EraseChoice run_erase_choice(windows::WindowContext& ctx, std::string_view name1
   engine.menu_draw(MenuId::kEraseChoice);
   while (!pick.chosen) {
     const platform::BiosKey key = ctx.input.wait_key_quiet();
-    engine.menu_dispatch(MenuId::kEraseChoice, {key.ch, key.scan});
+    engine.menu_dispatch(MenuId::kEraseChoice, key);
   }
   for (size_t i = 0; i < kIds.size(); ++i) engine.handlers.bind(kIds[i], saved[i]);
   return *pick.chosen;

@@ -45,7 +45,7 @@ std::optional<PathFileKind> run_choice(CopyContext& ctx) {
   engine.menu_draw(ui::MenuId::kXportImportChoice);
   while (!pick.chosen && !pick.cancelled) {
     const platform::BiosKey key = ctx.win.input.wait_key_quiet();
-    engine.menu_dispatch(ui::MenuId::kXportImportChoice, {key.ch, key.scan});
+    engine.menu_dispatch(ui::MenuId::kXportImportChoice, key);
   }
   for (size_t i = 0; i < kIds.size(); ++i) engine.handlers.bind(kIds[i], saved[i]);
   return pick.chosen;

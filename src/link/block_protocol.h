@@ -8,6 +8,8 @@
 #include <span>
 
 #include "link/command_block.h"
+#include "link/copy_abort_codes.h"
+#include "link/data_block_limit.h"
 #include "link/link_extension.h"
 #include "link/link_ui.h"
 #include "link/port_driver.h"
@@ -25,7 +27,6 @@ inline constexpr uint8_t kResend = 0x21;       // "!"
 inline constexpr uint8_t kGiveUp = 0x24;       // "$"
 inline constexpr uint8_t kAckSeen = 0x48;      // "H"
 
-inline constexpr uint32_t kMaxDataBlock = 65535;
 // Directory listings always travel in chunks of this size.
 inline constexpr uint16_t kListingChunkSize = 512;
 
@@ -43,10 +44,6 @@ inline constexpr uint32_t kSendCommandBudgetTicks = 91;
 
 enum class SendResult : uint8_t { ok, no_answer, refused };
 enum class TimeoutVerdict : uint8_t { retry, abort };
-
-// copy_aborted values set by an Esc in a time-out report.
-inline constexpr uint8_t kCopyAbortedBySender = 0xFF;
-inline constexpr uint8_t kCopyAbortedByTarget = 0xFE;
 
 // The state send_command looks at before it sends anything.
 struct LinkGate {

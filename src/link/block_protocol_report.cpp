@@ -48,7 +48,7 @@ TimeoutVerdict BlockProtocol::report_send_timeout(SendResult reason) {
     return TimeoutVerdict::retry;
   }
   ui_.invalidate_remote_listing();
-  ui_.set_copy_aborted(kCopyAbortedBySender);
+  ui_.set_copy_aborted(kAbortedHere);
   ui_.set_cursor_moved_and_listing_changed();
   return TimeoutVerdict::abort;
 }
@@ -59,7 +59,7 @@ TimeoutVerdict BlockProtocol::report_receive_timeout() {
     return TimeoutVerdict::retry;
   }
   ui_.invalidate_remote_listing();
-  ui_.set_copy_aborted(kCopyAbortedByTarget);
+  ui_.set_copy_aborted(kAbortedByTargetUser);
   return TimeoutVerdict::abort;
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "batch/view_request.h"
-#include "batch/view_serve.h"
+#include "viewer/view_request.h"
+#include "viewer/view_serve.h"
 
 namespace crv::link {
 namespace {

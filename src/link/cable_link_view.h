@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "batch/view_source.h"
 #include "link/cable_link.h"
 #include "platform/dos_fs.h"
+#include "viewer/view_source.h"
 
 namespace crv::link {
 

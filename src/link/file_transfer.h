@@ -8,6 +8,7 @@
 
 #include "commands/copy_context.h"
 #include "link/command_block.h"
+#include "link/command_codes.h"
 
 namespace crv::link {
 
@@ -39,9 +40,6 @@ enum StepCode : uint8_t {
 
 // A file whose check fails is sent this often in all before the copy ends.
 inline constexpr int kFileCheckAttempts = 3;
-
-inline constexpr uint8_t kCmdFiles = 0x0B;
-inline constexpr uint8_t kCmdCopy = 0x0C;
 
 // Sender: one batch (Remote mode); false when the copy was aborted.
 bool remote_send_work_list(commands::CopyContext& ctx);

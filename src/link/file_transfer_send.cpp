@@ -234,7 +234,7 @@ bool remote_send_work_list(CopyContext& ctx) {
   WorkList& list = ctx.state.work_list;
   commands::begin_list(ctx);
   const size_t length = list.length();
-  put_step(p.block, kCmdFiles,
+  put_step(p.block, CMD_FILES,
            {static_cast<uint16_t>(length), kStepContinue, ctx.win.pending_operation});
   ctx.state.file_check = p.ext.file_check();
   if (ctx.state.file_check) ctx.state.file_check_used = true;

@@ -12,8 +12,6 @@ using ui::MenuId;
 
 namespace {
 
-constexpr platform::BiosKey kRightKey{0x00, 0x4D};
-constexpr platform::BiosKey kLeftKey{0x00, 0x4B};
 constexpr int kAddressDigits = 4;
 
 bool is_digit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
@@ -69,14 +67,14 @@ void OptionsScreen::run_date_editor() {
         s_.engine.menu_draw(MenuId::kOptCopyDate);
         continue;
       }
-      if (key == kRightKey) {
+      if (key == platform::keys::kRight) {
         const int next = next_date_position(date_edit_position_);
         if (next < kDateLength) {
           date_edit_position_ = next;
           continue;
         }
         date_edit_position_ = kDateLength - 1;
-      } else if (key == kLeftKey) {
+      } else if (key == platform::keys::kLeft) {
         const int previous = previous_date_position(date_edit_position_);
         if (previous >= 0) {
           date_edit_position_ = previous;
@@ -121,11 +119,11 @@ void OptionsScreen::run_address_editor() {
       s_.engine.menu_draw(MenuId::kOptPortSerial);
       continue;
     }
-    if (key == kRightKey && address_edit_position_ + 1 < kAddressDigits) {
+    if (key == platform::keys::kRight && address_edit_position_ + 1 < kAddressDigits) {
       ++address_edit_position_;
       continue;
     }
-    if (key == kLeftKey && address_edit_position_ > 0) {
+    if (key == platform::keys::kLeft && address_edit_position_ > 0) {
       --address_edit_position_;
       continue;
     }

@@ -8,13 +8,9 @@
 #include <optional>
 #include <stdexcept>
 
-namespace crv::platform {
+#include "platform/bios_key.h"
 
-struct BiosKey {
-  uint8_t ch = 0;    // 0 for extended keys
-  uint8_t scan = 0;  // PC scan code (US layout)
-  friend bool operator==(const BiosKey&, const BiosKey&) = default;
-};
+namespace crv::platform {
 
 // Bits of the BIOS shift-state byte that the program reads.
 inline constexpr uint8_t kShiftRight = 0x01;

@@ -188,15 +188,14 @@ void main_loop_pass(Computer& c) {
   }
   const platform::BiosKey key = c.host.keyboard.read();
   if (c.shell.remote_in_control || c.shell.remote_batch_hold != 0) return;
-  const ui::MenuKey mk{key.ch, key.scan};
   if (key.ch != 0) {
-    if (c.menus.menu_dispatch(ui::MenuId::kMainMenu, mk)) redraw_main_screen(c);
+    if (c.menus.menu_dispatch(ui::MenuId::kMainMenu, key)) redraw_main_screen(c);
     return;
   }
   if (!main_screen_takes_extended(key.scan)) return;
   c.window_model.load_window_state();
   c.window_model.cursor_moved = true;
-  c.menus.menu_dispatch(ui::MenuId::kMainMenu, mk);
+  c.menus.menu_dispatch(ui::MenuId::kMainMenu, key);
   windows::draw_scroll_bar(c.windows);
   windows::toggle_bar(c.windows);
 }

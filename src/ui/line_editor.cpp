@@ -50,8 +50,7 @@ struct Edit {
 
 platform::BiosKey Input::edit_line(EditFilter filter, std::span<char> buffer, int capacity,
                                    int width) {
-  constexpr platform::BiosKey kEnterKey{kKeyEnter, 0x1C};
-  if (buffer.empty()) return kEnterKey;
+  if (buffer.empty()) return platform::keys::kEnter;
   const int n =
       std::clamp(capacity, 0, std::min(kMaxEditCapacity, static_cast<int>(buffer.size()) - 1));
   Edit e{.text = buffer.data(), .capacity = n, .width = std::max(width, 1)};

@@ -16,7 +16,7 @@ namespace crv::ui {
 struct MenuItem {
   ItemKind kind = ItemKind::kEntry;
   const char* text = "";  // ignored while text_slot is set
-  MenuKey key = kNoKey;
+  platform::BiosKey key = kNoKey;
   HandlerId handler = HandlerId::kNone;
   TextSlot text_slot = TextSlot::kNone;
 };

@@ -14,7 +14,7 @@ void put_blank_on(Console& console) {
 
 bool is_entry(const MenuItem& item) { return item.kind == ItemKind::kEntry; }
 
-bool key_matches(const MenuItem& item, MenuKey key) {
+bool key_matches(const MenuItem& item, platform::BiosKey key) {
   return is_entry(item) && item.key != kNoKey && item.key == key;
 }
 
@@ -96,7 +96,7 @@ int MenuEngine::first_entry_of_page(MenuId d, int page) const {
 
 // The page that holds the highlight is searched first, then every entry from
 // entry 0, so that a key present on two pages finds the one on screen.
-int MenuEngine::find_key(MenuId d, MenuKey key) const {
+int MenuEngine::find_key(MenuId d, platform::BiosKey key) const {
   const MenuDescriptor& desc = area[d];
   int found = -1;
   int page = page_of(d, desc.highlight_index);
@@ -182,11 +182,13 @@ bool MenuEngine::menu_execute(MenuId d) {
   return state_.result;
 }
 
-bool MenuEngine::menu_dispatch_own(MenuId d, MenuKey key) { return dispatch(d, key, false); }
+bool MenuEngine::menu_dispatch_own(MenuId d, platform::BiosKey key) {
+  return dispatch(d, key, false);
+}
 
-bool MenuEngine::menu_dispatch(MenuId d, MenuKey key) { return dispatch(d, key, true); }
+bool MenuEngine::menu_dispatch(MenuId d, platform::BiosKey key) { return dispatch(d, key, true); }
 
-bool MenuEngine::dispatch(MenuId d, MenuKey key, bool with_children) {
+bool MenuEngine::dispatch(MenuId d, platform::BiosKey key, bool with_children) {
   state_.current = d;
   if (with_children && area[d].has_children) {
     int slot = active_child_slot(d);
@@ -263,7 +265,7 @@ void MenuEngine::menu_previous(MenuId d) {
   }
 }
 
-bool MenuEngine::menu_find_key(MenuId d, MenuKey key) {
+bool MenuEngine::menu_find_key(MenuId d, platform::BiosKey key) {
   state_.current = d;
   key.ch = upper_case(key.ch);
   int found = find_key(d, key);
@@ -475,7 +477,7 @@ ScreenPos MenuEngine::menu_entry_position(MenuId d, int entry_index) {
   return {desc.row, desc.col + column};
 }
 
-MenuKey MenuEngine::menu_highlight_key(MenuId d) {
+platform::BiosKey MenuEngine::menu_highlight_key(MenuId d) {
   state_.current = d;
   const MenuItem* item = entry(d, area[d].highlight_index);
   return item == nullptr ? kNoKey : item->key;

@@ -46,11 +46,11 @@ class MenuEngine {
 
   // The 23 entry points. Results are the handler's result flag.
   bool menu_execute(MenuId d);
-  bool menu_dispatch_own(MenuId d, MenuKey key);
-  bool menu_dispatch(MenuId d, MenuKey key);
+  bool menu_dispatch_own(MenuId d, platform::BiosKey key);
+  bool menu_dispatch(MenuId d, platform::BiosKey key);
   void menu_next(MenuId d);
   void menu_previous(MenuId d);
-  bool menu_find_key(MenuId d, MenuKey key);
+  bool menu_find_key(MenuId d, platform::BiosKey key);
   void menu_reset_highlight(MenuId d);
   void form_reset(MenuId d);
   void menu_draw(MenuId d);
@@ -66,7 +66,7 @@ class MenuEngine {
   void menu_next_page(MenuId d);
   void menu_previous_page(MenuId d);
   ScreenPos menu_entry_position(MenuId d, int entry_index);
-  MenuKey menu_highlight_key(MenuId d);
+  platform::BiosKey menu_highlight_key(MenuId d);
   MenuId menu_current_descriptor() const { return state_.current; }
 
   // Queries the screens use with the tables.
@@ -76,11 +76,11 @@ class MenuEngine {
   const MenuItem* entry(MenuId d, int entry_index) const;
 
  private:
-  bool dispatch(MenuId d, MenuKey key, bool with_children);
+  bool dispatch(MenuId d, platform::BiosKey key, bool with_children);
   int page_of(MenuId d, int entry_index) const;  // -1 when there is no such entry
   int page_count(MenuId d) const;
   int first_entry_of_page(MenuId d, int page) const;
-  int find_key(MenuId d, MenuKey key) const;  // -1 when no entry has it
+  int find_key(MenuId d, platform::BiosKey key) const;  // -1 when no entry has it
   void set_highlight(MenuDescriptor& d, int entry_index);
   bool call_routine(MenuId d, HandlerId h);
   bool run_builtin(MenuId d, HandlerId h);

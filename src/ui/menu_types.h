@@ -7,21 +7,16 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/bios_key.h"
 #include "ui/tables/handler_ids.h"
 #include "ui/tables/menu_ids.h"
 
 namespace crv::ui {
 
-// A key as the BIOS delivers it: character code, then scan code. Entries
-// store the upper-case character; dispatch upper-cases a to z before matching.
-struct MenuKey {
-  uint8_t ch = 0;
-  uint8_t scan = 0;
-  friend constexpr bool operator==(const MenuKey&, const MenuKey&) = default;
-};
-
-// The key record of an entry that has no hotkey: it never matches a key.
-inline constexpr MenuKey kNoKey{0, 0};
+// Entries store a key with its upper-case character; dispatch upper-cases a
+// to z before matching. The key record of an entry that has no hotkey never
+// matches a key.
+inline constexpr platform::BiosKey kNoKey{0, 0};
 
 // Run-time texts that live in the definition area itself, for entries whose
 // text the program fills in (the cursor item of the Copy and Erase choices,
@@ -49,7 +44,7 @@ enum class ItemKind : uint8_t {
 struct EntryDef {
   ItemKind kind = ItemKind::kEntry;
   const char* text = "";
-  MenuKey key = kNoKey;
+  platform::BiosKey key = kNoKey;
   HandlerId handler = HandlerId::kNone;
   TextSlot text_slot = TextSlot::kNone;  // when set, the text is that run-time buffer
 };

@@ -14,7 +14,7 @@ namespace {
 using testing::BatchFixture;
 using testing::Job;
 using testing::record_of;
-namespace keys = ui::keys;
+namespace keys = platform::keys;
 
 // Keys arrive one by one, each after the timed message pause would have
 // ended, so that no pause takes a key meant for the next step.
@@ -25,7 +25,7 @@ class BatchEditorTest : public BatchFixture {
  protected:
   void SetUp() override { ASSERT_EQ(start("-l"), std::nullopt); }
 
-  void k(ui::MenuKey m) { keyboard.push({m.ch, m.scan}, next_ms_ += kKeyGapMs); }
+  void k(platform::BiosKey m) { keyboard.push(m, next_ms_ += kKeyGapMs); }
   void t(const std::string& text) {
     for (char ch : text) keyboard.push({static_cast<uint8_t>(ch), 0}, next_ms_ += kKeyGapMs);
   }

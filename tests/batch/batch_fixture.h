@@ -10,6 +10,7 @@
 
 #include "batch/batch_file.h"
 #include "batch/batch_record.h"
+#include "platform/bios_key.h"
 #include "platform/host_dos_fs.h"
 #include "platform/temp_tree.h"
 #include "shell/computer.h"
@@ -17,7 +18,6 @@
 #include "shell/main_loop.h"
 #include "shell/settings_fakes.h"
 #include "shell/startup.h"
-#include "ui/tables/keys.h"
 #include "ui/ui_fixture.h"
 
 namespace crv::batch::testing {
@@ -172,7 +172,7 @@ class BatchFixture : public ::testing::Test {
       shell::main_loop_pass(computer);
   }
 
-  void key(ui::MenuKey k) { keyboard.push({k.ch, k.scan}); }
+  void key(platform::BiosKey k) { keyboard.push(k); }
   void type(const std::string& text) {
     for (char ch : text) keyboard.push_char(ch);
   }

@@ -195,7 +195,7 @@ TEST_F(BatchNightlyTwoComputerTest, EscDuringAFileOfManyPiecesAbortsTheBatchAndP
 
   // Esc on A once B holds two pieces of HUGE.BIN (the only file that long).
   ASSERT_TRUE(partial_reached(t.b.tree, "BDIR", 2 * 65535));
-  t.a.keys.push(link::testing::SharedKeyboard::kEsc);
+  t.a.keys.push(platform::keys::kEsc);
   constexpr uint8_t kAborted = shell::kPendingStartedHere | kKindLeftFirstLeftFunction;
   ASSERT_TRUE(t.a.wait_until([](Computer& c) {
     return c.shell.pending_operation == kAborted && c.shell.batch_name.empty() &&

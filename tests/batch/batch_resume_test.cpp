@@ -8,9 +8,9 @@
 
 #include "batch/batch_load.h"
 #include "batch/batch_runner.h"
-#include "batch/report_notice.h"
 #include "batch_fixture.h"
 #include "options/recording_options_host.h"
+#include "report/report_notice.h"
 #include "shell/pending_operation.h"
 
 namespace crv::batch {
@@ -26,8 +26,8 @@ TEST_F(BatchFixture, EscWhileAttemptingTheLinkAbortsWithKindEight) {
   s.right_window_local = shell::kNo;
   write_batch("REMOTE.CVB", record_of({}, {}, kRemainInCorvane), s);
   ASSERT_EQ(start("remote"), std::nullopt);
-  key(ui::keys::kSpace);  // the port message of the first pass
-  key(ui::keys::kEsc);
+  key(platform::keys::kSpace);  // the port message of the first pass
+  key(platform::keys::kEsc);
   run_batch_passes(1);
   EXPECT_TRUE(display.showed_at(kProgressRow, kProgressCol, "Batch: REMOTE.CVB in Progress"));
   EXPECT_TRUE(display.showed_at(kProgressRow + 1, kProgressCol, "Attempting link to remote system..."));
@@ -47,13 +47,13 @@ TEST_F(BatchFixture, EscBeforeTheLeftLogAbortsWithKindNineAndResumesThere) {
               record_of({"C:\\WORK", kFunctionErase, "*.BAK", ""}, {}, kRemainInCorvane),
               testing::local_settings());
   ASSERT_EQ(start("clean"), std::nullopt);
-  key(ui::keys::kEsc);
+  key(platform::keys::kEsc);
   run_batch_passes(1);
   EXPECT_EQ(computer.shell.pending_operation, shell::kPendingStartedHere | kKindLeftLog);
   EXPECT_TRUE(tree.exists("work/OLD.BAK"));
   EXPECT_EQ(computer.batch.disarmed_name, "CLEAN.CVB");
 
-  key(ui::keys::kP);
+  key(platform::keys::kP);
   run_keys();
   EXPECT_FALSE(tree.exists("work/OLD.BAK"));
   EXPECT_EQ(computer.window_model.left_header.path(), "C:\\WORK");
@@ -150,7 +150,7 @@ TEST_F(BatchFunctionResume, EachInterruptedFunctionGivesItsKindAndResumesInOrder
     EXPECT_EQ(copy.calls.back(), "clear aborted");
 
     copy.calls.clear();
-    key(ui::keys::kP);
+    key(platform::keys::kP);
     run_keys();
     EXPECT_EQ(copy.calls, c.after_resume) << int{c.kind};
     EXPECT_EQ(computer.shell.pending_operation, 0) << int{c.kind};

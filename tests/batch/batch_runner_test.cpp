@@ -106,7 +106,7 @@ TEST_F(BatchRunLocal, AMissingNextBatchEndsTheRunAndCannotBeResumed) {
   EXPECT_FALSE(computer.shell.quit);
   // [P] offers nothing and does nothing for it.
   EXPECT_EQ(row(23, 0, 26), std::string(26, ' '));
-  key(ui::keys::kP);
+  key(platform::keys::kP);
   run_keys();
   EXPECT_TRUE(computer.shell.batch_name.empty());
   EXPECT_EQ(computer.shell.pending_operation, shell::kPendingStartedHere | kKindNextBatch);

@@ -12,13 +12,14 @@ namespace {
 
 using link::testing::Node;
 using link::testing::TwoComputers;
+using platform::keys::kE;
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+using platform::keys::kQ;
 using shell::Computer;
 
 constexpr platform::BiosKey kB{'b', 0x30};
 constexpr platform::BiosKey kR{'r', 0x13};
-constexpr platform::BiosKey kEnter{0x0D, 0x1C};
-constexpr platform::BiosKey kE{'e', 0x12};
-constexpr platform::BiosKey kQ{'q', 0x10};
 
 std::string header_path(Node& n, windows::Half h) {
   return n.run([h](Computer& c) { return std::string(c.window_model.header(h).path()); });
@@ -89,7 +90,7 @@ TEST(BatchTwoComputers, EscWhileWaitingForTheLinkAbortsAndPResumesTheWaitOnce) {
   t.a.keys.type("wait");
   t.a.keys.push(kEnter);
   // The run goes on inside one main-loop pass: the key waits for it there.
-  t.a.keys.push(link::testing::SharedKeyboard::kEsc);
+  t.a.keys.push(kEsc);
   ASSERT_TRUE(t.a.wait_until([](Computer& c) {
     return c.shell.pending_operation == (shell::kPendingStartedHere | 8) &&
            Node::screen_text(c, 23, 0, 31) == "Press [P] to proceed with Batch";

@@ -5,6 +5,7 @@
 #include "batch/batch_file.h"
 #include "platform/host_dos_fs.h"
 #include "platform/temp_tree.h"
+#include "support/dos_fs_stub.h"
 
 namespace crv::batch {
 namespace {
@@ -13,7 +14,7 @@ using platform::FileHandle;
 
 // The host drives, with writes that store only half of what they are given
 // when `short_writes` is set.
-class ShortWriteFs final : public platform::DosFs {
+class ShortWriteFs final : public test::DosFsStub {
  public:
   explicit ShortWriteFs(platform::DosFs& inner) : in_(inner) {}
   bool short_writes = false;

@@ -8,15 +8,14 @@
 namespace crv::commands {
 namespace {
 
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+using platform::keys::kShiftTab;
+using platform::keys::kTab;
 using testing::CopyRig;
 using testing::file_facts;
 using testing::make_file;
 using windows::Half;
-
-constexpr platform::BiosKey kTab{0x09, 0x0F};
-constexpr platform::BiosKey kShiftTab{0x00, 0x0F};
-constexpr platform::BiosKey kEnter{0x0D, 0x1C};
-constexpr platform::BiosKey kEsc{0x1B, 0x01};
 
 class CopyFrontEnd : public ::testing::Test, public CopyRig {
  protected:

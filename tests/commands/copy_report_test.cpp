@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "batch/report_fakes.h"
+#include "report/report_fakes.h"
 
 namespace crv::commands {
 namespace {

@@ -6,6 +6,9 @@
 namespace crv::commands {
 namespace {
 
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+using platform::keys::kTab;
 using windows::Half;
 using windows::testing::WindowFixture;
 namespace t = windows::testing;
@@ -17,11 +20,11 @@ platform::BiosKey key_of(char c) {
     case 'T':
       return {'T', 0x14};
     case '\r':
-      return t::kEnterKey;
+      return kEnter;
     case '\x1b':
-      return t::kEscKey;
+      return kEsc;
     case '\t':
-      return t::kTabKey;
+      return kTab;
     default:
       return {static_cast<uint8_t>(c), 0};
   }
@@ -129,7 +132,7 @@ TEST_F(Erase, EscStopsTagEraseAndLeavesItPending) {
   tag({"A.TXT", "B.TXT"});
   keys.push(key_of('T'));
   keys.push_char('Y');
-  keys.push(t::kEscKey);     // waiting when the walk starts
+  keys.push(kEsc);           // waiting when the walk starts
   keys.push_char(' ', 100);  // "Press any key"
   erase_command(*ctx);
   EXPECT_TRUE(display.shown("Tag-Erase aborted... Press any key to continue"));

@@ -6,6 +6,8 @@
 namespace crv::commands {
 namespace {
 
+using platform::keys::kEnter;
+using platform::keys::kEsc;
 using windows::Half;
 using windows::testing::WindowFixture;
 namespace t = windows::testing;
@@ -29,7 +31,7 @@ class Log : public WindowFixture {
   }
   void log_typed(const char* text) {
     type(text);
-    keys.push(t::kEnterKey);
+    keys.push(kEnter);
     log_command(*ctx);
     EXPECT_EQ(keys.pending(), 0u);
   }
@@ -39,7 +41,7 @@ TEST_F(Log, EnterOnParentGoesUpOneLevelAndResetsTheCursor) {
   start("\\DOS\\BIN");
   press(t::kScanDown);
   press(t::kScanUp);  // back on ".."
-  log_with({t::kEnterKey});
+  log_with({kEnter});
   EXPECT_EQ(model.left_header.path(), "C:\\DOS");
   EXPECT_EQ(os_dir(), "C:\\DOS");
   EXPECT_EQ(names(), (Names{"..", ".", "BIN", "README.TXT"}));
@@ -48,14 +50,14 @@ TEST_F(Log, EnterOnParentGoesUpOneLevelAndResetsTheCursor) {
   EXPECT_EQ(row_text(4, 2, 8), "BIN     ");
   EXPECT_GE(shell.frames, 1);
 
-  log_with({t::kEnterKey});
+  log_with({kEnter});
   EXPECT_EQ(model.left_header.path(), "C:\\");
   EXPECT_EQ(names(), (Names{"DOS", "UTIL", "ROOT.TXT"}));
 
-  log_with({t::kEnterKey});  // the cursor is on DOS: into it
+  log_with({kEnter});  // the cursor is on DOS: into it
   EXPECT_EQ(model.left_header.path(), "C:\\DOS");
   cursor_to(".");
-  log_with({t::kEnterKey});
+  log_with({kEnter});
   EXPECT_EQ(model.left_header.path(), "C:\\");
   EXPECT_FALSE(display.shown("Cannot find"));
 }
@@ -122,11 +124,11 @@ TEST_F(Log, FailuresKeepTheWindowAndSayCannotFind) {
 
 TEST_F(Log, EscapeAndEmptyTextCancel) {
   start("\\DOS");
-  log_with({t::kEscKey});
+  log_with({kEsc});
   type("abc");
-  keys.push(t::kEscKey);
+  keys.push(kEsc);
   log_command(*ctx);
-  log_with({{'x', 0x2D}, {0x08, 0x0E}, t::kEnterKey});  // typed, then erased
+  log_with({{'x', 0x2D}, {0x08, 0x0E}, kEnter});  // typed, then erased
   EXPECT_EQ(model.left_header.path(), "C:\\DOS");
   EXPECT_FALSE(display.shown("Cannot find"));
 }

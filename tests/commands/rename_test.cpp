@@ -5,6 +5,8 @@
 namespace crv::commands {
 namespace {
 
+using platform::keys::kEnter;
+using platform::keys::kEsc;
 using windows::Half;
 using windows::testing::WindowFixture;
 namespace t = windows::testing;
@@ -22,7 +24,7 @@ class Rename : public WindowFixture {
   }
   void rename_to(const char* text) {
     type(text);
-    keys.push(t::kEnterKey);
+    keys.push(kEnter);
     rename_command(*ctx);
     EXPECT_EQ(keys.pending(), 0u);
   }
@@ -81,9 +83,9 @@ TEST_F(Rename, InvalidOrTakenNamesFail) {
 
 TEST_F(Rename, EmptyNameAndDotEntriesDoNothing) {
   cursor_to("A.TXT");
-  keys.push(t::kEscKey);
+  keys.push(kEsc);
   rename_command(*ctx);
-  keys.push(t::kEnterKey);
+  keys.push(kEnter);
   rename_command(*ctx);
   EXPECT_TRUE(tree.exists("a.txt"));
   EXPECT_FALSE(display.shown("Cannot rename"));

@@ -12,10 +12,9 @@ namespace {
 
 using link::testing::Node;
 using link::testing::TwoComputers;
+using platform::keys::kEnter;
+using platform::keys::kRight;
 using shell::Computer;
-
-constexpr platform::BiosKey kEnter{0x0D, 0x1C};
-constexpr platform::BiosKey kRight{0x00, 0x4D};
 
 bool screen_shows(Computer& c, const std::string& text) { return Node::screen_shows(c, text); }
 

@@ -262,7 +262,5 @@ inline void expect_sent_program(const InstallerRig& rig, uint8_t remote_port, ui
 }
 
 inline platform::BiosKey key(char c) { return {static_cast<uint8_t>(c), 0}; }
-inline const platform::BiosKey kEnterKey{0x0D, 0x1C};
-inline const platform::BiosKey kEscKey{0x1B, 0x01};
 
 }  // namespace crv::install::testing

@@ -21,10 +21,10 @@ namespace crv::install {
 namespace {
 
 namespace t = install_text;
+using platform::keys::kEnter;
+using platform::keys::kEsc;
 using testing::ConsoleSetup;
 using testing::InstallerRig;
-using testing::kEnterKey;
-using testing::kEscKey;
 using testing::key;
 using testing::ModelSetup;
 using testing::RigOptions;
@@ -229,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- When F10 does nothing, and the way out ----
 
 TEST(Installer, EscAtEitherQuestionLeavesWithoutTyping) {
-  for (std::vector<platform::BiosKey> keys : {std::vector<platform::BiosKey>{key('z'), kEscKey},
-                                              std::vector<platform::BiosKey>{kEnterKey, kEscKey}}) {
+  for (std::vector<platform::BiosKey> keys : {std::vector<platform::BiosKey>{key('z'), kEsc},
+                                              std::vector<platform::BiosKey>{kEnter, kEsc}}) {
     InstallerRig rig;
     ConsoleSetup setup;
     rig.start_console(setup);
@@ -246,7 +246,7 @@ TEST(Installer, ChosenDigitAppearsInTheInstructions) {
   InstallerRig rig;
   ConsoleSetup setup;
   rig.start_console(setup);
-  EXPECT_TRUE(rig.install({key('4'), kEscKey}));
+  EXPECT_TRUE(rig.install({key('4'), kEsc}));
   const testing::RecordingDisplay& d = rig.display;
   EXPECT_TRUE(d.showed(2, 2, "Instructions for using Remote Install:"));
   EXPECT_TRUE(d.showed(3, 2, std::string(37, '\xC4')));
@@ -287,7 +287,7 @@ TEST(Installer, LocalLabelShowsAUserPortAddressAsStored) {
   InstallerRig rig(o);
   rig.computer.settings.live.port = 4;
   rig.computer.settings.port_address = {'0', '2', 'E', '8'};
-  EXPECT_TRUE(rig.install({kEscKey}));
+  EXPECT_TRUE(rig.install({kEsc}));
   EXPECT_TRUE(rig.display.showed(15, 18, " LOCAL: 02E8 "));
 }
 

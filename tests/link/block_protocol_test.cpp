@@ -349,7 +349,7 @@ TEST_F(ScriptedPeer, TimeoutReportsCountRestoreAndAbortOnEsc) {
   ui.push_key(kEscChar, 0x01);
   EXPECT_EQ(protocol.report_send_timeout(SendResult::no_answer), TimeoutVerdict::abort);
   EXPECT_EQ(ui.listing_invalidated(), 1);
-  EXPECT_EQ(ui.copy_aborted(), kCopyAbortedBySender);
+  EXPECT_EQ(ui.copy_aborted(), kAbortedHere);
   EXPECT_EQ(ui.cursor_and_listing_set(), 1);
 }
 
@@ -358,7 +358,7 @@ TEST_F(ScriptedPeer, ReceiveTimeoutReportAbortsWithTheTargetValue) {
   ui.push_key(kEscChar, 0x01);
   EXPECT_EQ(protocol.report_receive_timeout(), TimeoutVerdict::abort);
   EXPECT_EQ(ui.writes()[2].text, "Timeout error # 2          ");
-  EXPECT_EQ(ui.copy_aborted(), kCopyAbortedByTarget);
+  EXPECT_EQ(ui.copy_aborted(), kAbortedByTargetUser);
   EXPECT_EQ(ui.listing_invalidated(), 1);
   EXPECT_EQ(ui.cursor_and_listing_set(), 0);
 }

@@ -79,7 +79,7 @@ struct LinkedPair {
 inline bool serve_one_copy(LinkedComputer& c, int max_ms = 20000) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(max_ms);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (c.protocol.receive_command_block() && c.protocol.block.command() == kCmdFiles) {
+    if (c.protocol.receive_command_block() && c.protocol.block.command() == CMD_FILES) {
       receive_copy(c.ctx, c.protocol.block);
       return true;
     }

@@ -215,7 +215,7 @@ TEST_F(RemoteCopy, HostileWorkListIsRefusedEntryByEntry) {
         e.attr = 0x20;
         list.append(e);
       }
-      put_step(p.block, kCmdFiles, {static_cast<uint16_t>(list.length()), 0, 0});
+      put_step(p.block, CMD_FILES, {static_cast<uint16_t>(list.length()), 0, 0});
       ASSERT_TRUE(p.send_command(gate));
       ASSERT_EQ(p.send_data(list.bytes()), SendResult::ok);
       std::vector<uint8_t> back(list.length());
@@ -340,7 +340,7 @@ TEST_F(RemoteCopyResume, CopyFromTheRightWindowIsRunByTheOtherComputer) {
       [&] {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (std::chrono::steady_clock::now() < deadline) {
-          if (b.protocol.receive_command_block() && b.protocol.block.command() == kCmdCopy) {
+          if (b.protocol.receive_command_block() && b.protocol.block.command() == CMD_COPY) {
             requested = true;
             commands::handle_copy_request(b.ctx, b.protocol.block);
             return;

@@ -28,8 +28,8 @@ inline std::string fill_name(int i) {
 // Mostly one piece (F000 is empty, every 25th from F015 is exactly one
 // whole piece), every 25th from F005 two pieces; about 3 MB in all.
 inline uint32_t fill_size(int i) {
-  if (i % 25 == 5) return commands::kPieceBytes + 1 + static_cast<uint32_t>(i * 7919 % 60000);
-  if (i % 25 == 15) return commands::kPieceBytes;
+  if (i % 25 == 5) return link::kMaxDataBlock + 1 + static_cast<uint32_t>(i * 7919 % 60000);
+  if (i % 25 == 15) return link::kMaxDataBlock;
   return static_cast<uint32_t>(i * 7919 % 20000);
 }
 

@@ -18,17 +18,16 @@
 namespace crv::link {
 namespace {
 
+using platform::keys::kSpace;
 using shell::Computer;
+using testing::Node;
+using testing::TwoComputers;
 using testing::fill_content;
 using testing::fill_name;
 using testing::fill_summary;
 using testing::fill_writes;
 using testing::kFillFiles;
-using testing::Node;
-using testing::TwoComputers;
 using windows::Half;
-
-constexpr platform::BiosKey kSpace{' ', 0x39};
 
 // The host name the target gives a file it creates.
 std::string host_name(int i) {

@@ -68,14 +68,14 @@ class SharedKeyboard final : public platform::Keyboard {
     std::lock_guard lock(mutex_);
     take_ready_answer();
     if (!keys_.empty()) return keys_.front();
-    if (closed_) return kEsc;
+    if (closed_) return platform::keys::kEsc;
     return std::nullopt;
   }
   platform::BiosKey read() override {
     std::unique_lock lock(mutex_);
     if (!cv_.wait_for(lock, kStarveAfter, [&] { return !keys_.empty() || closed_; }))
       starved_ = true;
-    if (keys_.empty()) return kEsc;
+    if (keys_.empty()) return platform::keys::kEsc;
     const platform::BiosKey k = keys_.front();
     keys_.pop_front();
     return k;
@@ -99,8 +99,6 @@ class SharedKeyboard final : public platform::Keyboard {
     std::lock_guard lock(mutex_);
     return starved_;
   }
-
-  static constexpr platform::BiosKey kEsc{0x1B, 0x01};
 
  private:
   struct WhenReady {

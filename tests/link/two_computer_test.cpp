@@ -14,16 +14,16 @@
 namespace crv::link {
 namespace {
 
+using platform::keys::kDown;
+using platform::keys::kEnter;
+using platform::keys::kLeft;
+using platform::keys::kRight;
 using shell::Computer;
-using testing::listing_names;
-using testing::listing_tags;
 using testing::Node;
 using testing::TwoComputers;
+using testing::listing_names;
+using testing::listing_tags;
 using windows::Half;
-
-constexpr platform::BiosKey kDown{0x00, 0x50};
-constexpr platform::BiosKey kRight{0x00, 0x4D};
-constexpr platform::BiosKey kEnter{0x0D, 0x1C};
 
 // Each computer's right window holds the other's left listing.
 bool mirrored(Node& a, Node& b) {
@@ -146,7 +146,7 @@ TEST_F(TwoComputerTest, CursorTagGroupTagAndAgainTagAreMirrored) {
 
   // B goes to its own left window and group-tags its files: A's mirror of
   // that window, now current there, gets the same tags.
-  t.b.keys.push({0x00, 0x4B});  // Left arrow
+  t.b.keys.push(kLeft);
   ASSERT_TRUE(t.a.wait_until([](Computer& c) { return c.window_model.right_current; }));
   t.b.keys.type("G");
   t.b.keys.push(kEnter);                                            // the default "*.*", files mode

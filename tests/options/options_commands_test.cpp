@@ -5,17 +5,17 @@
 namespace crv::options {
 namespace {
 
-using testing::kDown;
-using testing::kEnter;
-using testing::kEsc;
-using testing::kRight;
-using testing::kShiftTab;
-using testing::kTab;
+using platform::keys::kDown;
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+using platform::keys::kRight;
+using platform::keys::kShiftTab;
+using platform::keys::kSpace;
+using platform::keys::kTab;
 using testing::typed;
 using ui::MenuId;
 using Calls = std::vector<std::string>;
 
-constexpr platform::BiosKey kSpace{' ', 0x39};
 constexpr uint64_t kAfterPause = 10000;  // a key that comes after a timed message
 
 class OptionsCommands : public testing::OptionsFixture {

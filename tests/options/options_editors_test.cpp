@@ -5,11 +5,11 @@
 namespace crv::options {
 namespace {
 
-using testing::kDown;
-using testing::kEsc;
-using testing::kLeft;
-using testing::kRight;
-using testing::kTab;
+using platform::keys::kDown;
+using platform::keys::kEsc;
+using platform::keys::kLeft;
+using platform::keys::kRight;
+using platform::keys::kTab;
 using testing::typed;
 
 class OptionsDateEditor : public testing::OptionsFixture {

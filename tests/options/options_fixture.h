@@ -13,7 +13,6 @@
 #include "options/recording_options_host.h"
 #include "shell/program_file.h"
 #include "shell/settings_fakes.h"
-#include "ui/tables/keys.h"
 #include "ui/ui_fixture.h"
 
 namespace crv::options::testing {
@@ -27,17 +26,6 @@ struct SnapshotDisplay final : platform::Display {
   std::vector<platform::TextScreen> shots;
   int beeps = 0;
 };
-
-inline platform::BiosKey key(ui::MenuKey k) { return {k.ch, k.scan}; }
-
-inline constexpr platform::BiosKey kEsc{0x1B, 0x01};
-inline constexpr platform::BiosKey kTab{0x09, 0x0F};
-inline constexpr platform::BiosKey kShiftTab{0x00, 0x0F};
-inline constexpr platform::BiosKey kUp{0x00, 0x48};
-inline constexpr platform::BiosKey kDown{0x00, 0x50};
-inline constexpr platform::BiosKey kLeft{0x00, 0x4B};
-inline constexpr platform::BiosKey kRight{0x00, 0x4D};
-inline constexpr platform::BiosKey kEnter{0x0D, 0x1C};
 
 // A typed character with its US scan code, as the keyboard delivers it.
 inline platform::BiosKey typed(char c) {

@@ -7,13 +7,13 @@
 namespace crv::options {
 namespace {
 
-using testing::kDown;
-using testing::kEsc;
-using testing::kLeft;
-using testing::kRight;
-using testing::kShiftTab;
-using testing::kTab;
-using testing::kUp;
+using platform::keys::kDown;
+using platform::keys::kEsc;
+using platform::keys::kLeft;
+using platform::keys::kRight;
+using platform::keys::kShiftTab;
+using platform::keys::kTab;
+using platform::keys::kUp;
 using testing::typed;
 using ui::MenuId;
 

@@ -32,6 +32,9 @@ namespace {
 
 using platform::BiosKey;
 using platform::TextScreen;
+using platform::keys::kEnter;
+using platform::keys::kLeft;
+using platform::keys::kRight;
 
 std::string row_text(const TextScreen& s, int row) {
   std::string out;
@@ -123,10 +126,6 @@ class LocalProcess final : public platform::Process {
     return std::nullopt;
   }
 };
-
-constexpr BiosKey kEnter{0x0D, 0x1C};
-constexpr BiosKey kRight{0x00, 0x4D};
-constexpr BiosKey kLeft{0x00, 0x4B};
 
 class ReadOnlyDiskError : public ::testing::Test {
  protected:

@@ -10,6 +10,7 @@
 namespace crv::shell {
 namespace {
 
+using platform::keys::kEsc;
 using testing::ComputerFixture;
 
 class MainScreenTest : public ::testing::Test, public ComputerFixture {
@@ -83,7 +84,7 @@ TEST_F(MainScreenTest, QuitAsksAndOnlyYEnds) {
   main_loop_pass(computer);
   EXPECT_FALSE(computer.shell.quit);
   EXPECT_EQ(row_text(0, 0, 7), "Corvane");  // no redraw, nothing cleared
-  keyboard.push({0x1B, 0x01});  // Esc quits too
+  keyboard.push(kEsc);  // Esc quits too
   keyboard.push({'y', 0x15});
   main_loop_pass(computer);
   main_loop_pass(computer);

@@ -12,10 +12,11 @@
 
 #include "platform/dos_fs.h"
 #include "platform/process.h"
+#include "support/dos_fs_stub.h"
 
 namespace crv::test {
 
-class MemoryDosFs final : public platform::DosFs {
+class MemoryDosFs final : public test::DosFsStub {
  public:
   // Files by upper-case full DOS path ("Z:\\CRV.EXE").
   std::map<std::string, std::vector<uint8_t>> files;
@@ -26,7 +27,6 @@ class MemoryDosFs final : public platform::DosFs {
   bool short_writes = false;
 
   platform::DosError last_error() const override { return error_; }
-  void set_critical_handler(platform::CriticalHandler) override {}
 
   bool find_first(std::string_view pattern, uint8_t, platform::FindBlock& dta) override {
     searched.emplace_back(pattern);
@@ -50,9 +50,6 @@ class MemoryDosFs final : public platform::DosFs {
     platform::FileHandle h = next_handle_++;
     open_[h] = Open{it->first, 0, mode};
     return h;
-  }
-  std::optional<platform::FileHandle> create(std::string_view, uint8_t) override {
-    return std::nullopt;
   }
   std::optional<size_t> read(platform::FileHandle h, std::span<uint8_t> buffer) override {
     auto it = open_.find(h);
@@ -90,22 +87,6 @@ class MemoryDosFs final : public platform::DosFs {
     return it->second.pos;
   }
   bool close(platform::FileHandle h) override { return open_.erase(h) == 1; }
-  std::optional<platform::DosStamp> get_stamp(platform::FileHandle) override {
-    return std::nullopt;
-  }
-  bool set_stamp(platform::FileHandle, platform::DosStamp) override { return false; }
-  bool remove(std::string_view) override { return false; }
-  bool rename(std::string_view, std::string_view) override { return false; }
-  std::optional<uint8_t> get_attributes(std::string_view) override { return std::nullopt; }
-  bool set_attributes(std::string_view, uint8_t) override { return false; }
-  bool make_dir(std::string_view) override { return false; }
-  bool remove_dir(std::string_view) override { return false; }
-  bool change_dir(std::string_view) override { return false; }
-  uint8_t current_drive() const override { return 2; }
-  uint8_t select_drive(uint8_t) override { return 26; }
-  bool drive_exists(uint8_t) const override { return true; }
-  std::optional<std::string> current_dir(uint8_t) override { return std::string(); }
-  std::optional<platform::DiskFree> free_space(uint8_t) override { return std::nullopt; }
 
   size_t open_files() const { return open_.size(); }
 

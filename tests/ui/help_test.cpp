@@ -17,6 +17,7 @@
 namespace crv::ui {
 namespace {
 
+using platform::keys::kEsc;
 using testing::ConsoleFixture;
 using testing::kHiAttr;
 using testing::kLoAttr;
@@ -195,7 +196,7 @@ class HelpScreensTest : public ConsoleFixture {
 TEST_F(HelpScreensTest, PagesTurnOnAnyKeyAndEndWithTheQuitPrompt) {
   // Seven main pages: six keys turn them, Esc on the last is an ordinary key.
   for (int i = 0; i < 6; ++i) keys.push_char('x');
-  keys.push({0x1B, 0x01});
+  keys.push(kEsc);
   EXPECT_TRUE(help.show_help(HelpSequence::kMainScreen));
   EXPECT_EQ(keys.pending(), 0u);
   EXPECT_EQ(hold.takes, 1);
@@ -205,7 +206,7 @@ TEST_F(HelpScreensTest, PagesTurnOnAnyKeyAndEndWithTheQuitPrompt) {
 
 TEST_F(HelpScreensTest, ShowsEachPageWithItsPrompt) {
   keys.push_char('x');
-  keys.push({0x1B, 0x01});
+  keys.push(kEsc);
   struct Seen {
     std::string heading, prompt;
     uint8_t prompt_attr = 0;
@@ -266,7 +267,7 @@ TEST_F(HelpScreensTest, QuitPromptAndTabStopsOnTheScreen) {
 TEST_F(HelpScreensTest, OnlyTheMainScreensHelpReleases) {
   for (HelpSequence s : {HelpSequence::kBatchEdit, HelpSequence::kZtree, HelpSequence::kOptions,
                          HelpSequence::kView}) {
-    keys.push({0x1B, 0x01});  // Esc on the first page (or the only one)
+    keys.push(kEsc);  // Esc on the first page (or the only one)
     help.show_help(s);
   }
   EXPECT_EQ(hold.takes, 4);

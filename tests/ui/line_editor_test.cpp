@@ -10,26 +10,25 @@ namespace crv::ui::testing {
 namespace {
 
 using platform::BiosKey;
+using platform::keys::kBackspace;
+using platform::keys::kCtrlT;
+using platform::keys::kCtrlY;
+using platform::keys::kDel;
+using platform::keys::kDown;
+using platform::keys::kEnd;
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+using platform::keys::kHome;
+using platform::keys::kIns;
+using platform::keys::kLeft;
+using platform::keys::kRight;
+using platform::keys::kShiftTab;
+using platform::keys::kTab;
+using platform::keys::kUp;
 
 BiosKey typed(char c) { return {static_cast<uint8_t>(c), 0}; }
 BiosKey ctrl(uint8_t c) { return {c, 0}; }
 BiosKey extended(uint8_t scan) { return {0, scan}; }
-
-const BiosKey kEnter{0x0D, 0x1C};
-const BiosKey kEsc{0x1B, 0x01};
-const BiosKey kTab{0x09, 0x0F};
-const BiosKey kShiftTab = extended(0x0F);
-const BiosKey kHome = extended(0x47);
-const BiosKey kEnd = extended(0x4F);
-const BiosKey kLeft = extended(0x4B);
-const BiosKey kRight = extended(0x4D);
-const BiosKey kDel = extended(0x53);
-const BiosKey kIns = extended(0x52);
-const BiosKey kUp = extended(0x48);
-const BiosKey kDown = extended(0x50);
-const BiosKey kBackspace{0x08, 0x0E};
-const BiosKey kCtrlY = ctrl(0x19);
-const BiosKey kCtrlT = ctrl(0x14);
 
 struct LineEditor : ConsoleFixture {
   // Runs one edit of `initial` with the given keys; the text is left in `buf`.

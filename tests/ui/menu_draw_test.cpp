@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/bios_key.h"
 #include "ui/menu_fixture.h"
-#include "ui/tables/keys.h"
 
 namespace crv::ui::testing {
 namespace {
+
+namespace keys = platform::keys;
 
 using H = HandlerId;
 constexpr MenuId kMain = MenuId::kMainMenu;

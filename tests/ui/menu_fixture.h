@@ -65,12 +65,12 @@ class MenuFixture : public ::testing::Test, protected MenuRig {
   void type(MenuId d, platform::ScriptedKeyboard& keyboard) {
     while (keyboard.pending() > 0) {
       platform::BiosKey k = keyboard.read();
-      last_result = engine.menu_dispatch(d, {k.ch, k.scan});
+      last_result = engine.menu_dispatch(d, k);
     }
   }
-  void type(MenuId d, std::initializer_list<MenuKey> keys) {
+  void type(MenuId d, std::initializer_list<platform::BiosKey> keys) {
     platform::ScriptedKeyboard keyboard;
-    for (MenuKey k : keys) keyboard.push({k.ch, k.scan});
+    for (platform::BiosKey k : keys) keyboard.push(k);
     type(d, keyboard);
   }
 

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/bios_key.h"
 #include "ui/menu_fixture.h"
-#include "ui/tables/keys.h"
 #include "ui/tables/options_form.h"
 
 namespace crv::ui::testing {
 namespace {
+
+namespace keys = platform::keys;
 
 using H = HandlerId;
 using M = MenuId;
@@ -43,7 +45,7 @@ TEST_F(OptionsForm, FieldAndGroupMovesWrap) {
       {M::kOptSortBy, H::kFormPreviousGroup, M::kOptTransferMode},
       {M::kOptTransferMode, H::kFormPreviousGroup, M::kOptCopySubdirectories},
   };
-  const MenuKey key_of[] = {keys::kDown, keys::kUp, keys::kTab, keys::kShiftTab};
+  const platform::BiosKey key_of[] = {keys::kDown, keys::kUp, keys::kTab, keys::kShiftTab};
   for (const Case& c : cases) {
     focus(c.from);
     int k = static_cast<int>(c.move) - static_cast<int>(H::kFormNextField);

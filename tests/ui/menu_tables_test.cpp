@@ -7,13 +7,15 @@
 #include <set>
 #include <string>
 
+#include "platform/bios_key.h"
 #include "ui/menu_definition_area.h"
 #include "ui/tables/all_tables.h"
-#include "ui/tables/keys.h"
 #include "ui/tables/main_menu.h"
 
 namespace crv::ui {
 namespace {
+
+namespace keys = platform::keys;
 
 // Width of one page of entries with a blank after each, as the draw counts.
 constexpr int page_width(std::span<const EntryDef> entries, int page) {
@@ -33,7 +35,7 @@ static_assert(page_width(tables::kMainMenuEntries, 1) == 76);
 // Bars sit on the message line or the menu bar; fields above them.
 bool is_bar(const DescriptorDef& d) { return d.row >= 23; }
 
-bool has_key(const DescriptorDef& d, MenuKey key) {
+bool has_key(const DescriptorDef& d, platform::BiosKey key) {
   for (const EntryDef& e : d.entries) {
     if (e.kind == ItemKind::kEntry && e.key == key) return true;
   }

@@ -8,8 +8,8 @@ namespace crv::ui::testing {
 namespace {
 
 using platform::BiosKey;
-
-const BiosKey kEsc{0x1B, 0x01};
+using platform::keys::kEnter;
+using platform::keys::kEsc;
 
 TEST(YesNo, OnlyTheOtherLetterChangesTheDefault) {
   struct Case {
@@ -19,13 +19,13 @@ TEST(YesNo, OnlyTheOtherLetterChangesTheDefault) {
     bool yes;
   };
   const Case cases[] = {
-      {'N', false, {'Y', 0x15}, true},   {'N', false, {'y', 0x15}, true},
-      {'N', false, {'N', 0x31}, false},  {'N', false, {'x', 0x2D}, false},
-      {'N', false, {0x0D, 0x1C}, false}, {'N', false, kEsc, false},
-      {'N', false, {0, 0x48}, false},    {'Y', false, {'n', 0x31}, false},
-      {'Y', false, {'N', 0x31}, false},  {'Y', false, {'x', 0x2D}, true},
-      {'Y', false, kEsc, true},          {'Y', true, kEsc, false},
-      {'Y', true, {0x0D, 0x1C}, true},
+      {'N', false, {'Y', 0x15}, true},  {'N', false, {'y', 0x15}, true},
+      {'N', false, {'N', 0x31}, false}, {'N', false, {'x', 0x2D}, false},
+      {'N', false, kEnter, false},      {'N', false, kEsc, false},
+      {'N', false, {0, 0x48}, false},   {'Y', false, {'n', 0x31}, false},
+      {'Y', false, {'N', 0x31}, false}, {'Y', false, {'x', 0x2D}, true},
+      {'Y', false, kEsc, true},         {'Y', true, kEsc, false},
+      {'Y', true, kEnter, true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(yes_no_answer(c.key, c.default_letter, c.esc_is_no), c.yes)

@@ -5,6 +5,10 @@
 namespace crv::windows {
 namespace {
 
+using platform::keys::kDown;
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+using platform::keys::kLeft;
 using testing::WindowFixture;
 namespace t = testing;
 using Names = std::vector<std::string>;
@@ -38,7 +42,7 @@ TEST_F(Find, NameOrderFollowsEveryCharacterAndSkipsDirectories) {
     model.state.screen_row = 2;
     model.store_window_state();
     type(c.text);
-    keys.push(t::kEscKey);
+    keys.push(kEsc);
     find_command(*ctx);
     EXPECT_EQ(at_cursor(), c.lands_on) << c.text;
     EXPECT_EQ(bar_row(), 2 + static_cast<int>(model.state.cursor_index)) << c.text;
@@ -51,15 +55,15 @@ TEST_F(Find, OtherOrdersMoveOnlyOnTheWholeNameAndFindDirectories) {
   start();
   const uint16_t first = model.state.cursor_index;
   type("CONFIG.SY");
-  keys.push(t::kEnterKey);
+  keys.push(kEnter);
   find_command(*ctx);
   EXPECT_EQ(model.state.cursor_index, first);
   type("CONFIG.SYS");
-  keys.push(t::kEnterKey);
+  keys.push(kEnter);
   find_command(*ctx);
   EXPECT_EQ(at_cursor(), "CONFIG.SYS");
   type("BIN");
-  keys.push(t::kEnterKey);
+  keys.push(kEnter);
   find_command(*ctx);
   EXPECT_EQ(at_cursor(), "BIN");
 
@@ -68,11 +72,11 @@ TEST_F(Find, OtherOrdersMoveOnlyOnTheWholeNameAndFindDirectories) {
   settings.sort_descending = shell::kYes;
   start();
   type("BIN");
-  keys.push(t::kEnterKey);
+  keys.push(kEnter);
   find_command(*ctx);
   EXPECT_EQ(model.state.cursor_index, 0);
   type("DOG");
-  keys.push(t::kEnterKey);
+  keys.push(kEnter);
   find_command(*ctx);
   EXPECT_EQ(at_cursor(), "DOG");
 }
@@ -81,17 +85,17 @@ TEST_F(Find, EditingKeysLimitsAndRefusedCharacters) {
   start();
   type("cx");
   keys.push({0x08, 0x0E});  // Backspace
-  keys.push({0x00, 0x4B});  // Left removes the last character too
+  keys.push(kLeft);         // Left removes the last character too
   keys.push({0x00, 0x4B});  // nothing left: no change
   type("d*?");
-  keys.push(t::kEnterKey);
+  keys.push(kEnter);
   find_command(*ctx);
   EXPECT_EQ(at_cursor(), "DOG");
   EXPECT_EQ(display.beeps, 2);
   EXPECT_EQ(row_text(23, 0, 8), std::string(8, ' '));  // the line is cleared at the end
 
   type("ABCDEFGHIJKLM");
-  keys.push(t::kEnterKey);
+  keys.push(kEnter);
   find_command(*ctx);
   EXPECT_EQ(display.beeps, 3);  // the 13th character
 }
@@ -99,7 +103,7 @@ TEST_F(Find, EditingKeysLimitsAndRefusedCharacters) {
 TEST_F(Find, DownEndsFindAndIsLeftForTheMainLoop) {
   start();
   type("C");
-  keys.push(t::kDownKey);
+  keys.push(kDown);
   find_command(*ctx);
   EXPECT_EQ(at_cursor(), "CAT.TXT");
   ASSERT_EQ(keys.pending(), 1u);
@@ -113,7 +117,7 @@ TEST_F(Find, FarTargetsCentreTheWindow) {
   make_files(100);
   start();
   type("F0050");
-  keys.push(t::kEnterKey);
+  keys.push(kEnter);
   find_command(*ctx);
   EXPECT_EQ(at_cursor(), "F0050.TXT");
   EXPECT_EQ(model.state.page_row, 10);

@@ -6,6 +6,10 @@
 namespace crv::windows {
 namespace {
 
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+using platform::keys::kShiftTab;
+using platform::keys::kTab;
 using testing::WindowFixture;
 namespace t = testing;
 using Names = std::vector<std::string>;
@@ -29,7 +33,7 @@ class Tagging : public WindowFixture {
   }
   void group(const char* text, bool ungroup = false) {
     if (text) type(text);
-    keys.push(t::kEnterKey);
+    keys.push(kEnter);
     ungroup ? ungroup_tag_command(*ctx) : group_tag_command(*ctx);
     ASSERT_EQ(keys.pending(), 0u);
   }
@@ -91,20 +95,20 @@ TEST_F(Tagging, GroupTagSpecificationsAndModes) {
 }
 
 TEST_F(Tagging, TabCyclesTheModeWhichIsKept) {
-  keys.push(t::kTabKey);
-  keys.push(t::kEnterKey);
+  keys.push(kTab);
+  keys.push(kEnter);
   group_tag_command(*ctx);
   EXPECT_EQ(model.group_tag_mode, kGroupDirectories);
   EXPECT_EQ(tagged(), (Names{"ADIR", "BIN"}));
 
-  keys.push(t::kTabKey);  // files/dirs
-  keys.push(t::kEnterKey);
+  keys.push(kTab);  // files/dirs
+  keys.push(kEnter);
   group_tag_command(*ctx);
   EXPECT_EQ(tagged().size(), 7u);
 
   // UngroupTag starts in the same mode; Shift-Tab goes back to directories.
-  keys.push(t::kShiftTabKey);
-  keys.push(t::kEnterKey);
+  keys.push(kShiftTab);
+  keys.push(kEnter);
   ungroup_tag_command(*ctx);
   EXPECT_EQ(tagged(), (Names{"A1", "AUTOEXEC.BAT", "CONFIG.SYS", "LONGFILE.TXT", "X.BAT"}));
   EXPECT_EQ(model.group_tag_mode, kGroupDirectories);
@@ -112,8 +116,8 @@ TEST_F(Tagging, TabCyclesTheModeWhichIsKept) {
   // Tab wraps from files/dirs to files; a typed text survives the Tab.
   model.group_tag_mode = kGroupBoth;
   type("X*.*");
-  keys.push(t::kTabKey);
-  keys.push(t::kEnterKey);
+  keys.push(kTab);
+  keys.push(kEnter);
   ungroup_tag_command(*ctx);
   EXPECT_EQ(model.group_tag_mode, kGroupFiles);
   EXPECT_EQ(tagged(), (Names{"A1", "AUTOEXEC.BAT", "CONFIG.SYS", "LONGFILE.TXT"}));
@@ -121,13 +125,13 @@ TEST_F(Tagging, TabCyclesTheModeWhichIsKept) {
 
 TEST_F(Tagging, PromptsAndEscape) {
   keys.push({'q', 0x10});
-  keys.push(t::kEscKey);
+  keys.push(kEsc);
   group_tag_command(*ctx);
   EXPECT_EQ(tagged(), Names{});
   EXPECT_EQ(row_text(23, 0, 20), std::string(20, ' '));
 
-  keys.push(t::kTabKey);
-  keys.push(t::kEscKey);
+  keys.push(kTab);
+  keys.push(kEsc);
   ungroup_tag_command(*ctx);
   EXPECT_EQ(model.group_tag_mode, kGroupDirectories);
 }

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "platform/dos_fs.h"
+#include "support/dos_fs_stub.h"
 
 namespace crv::windows::testing {
 
-class DirectoryOnlyFs final : public platform::DosFs {
+class DirectoryOnlyFs final : public test::DosFsStub {
  public:
   struct Entry {
     std::string name;
@@ -40,8 +41,6 @@ class DirectoryOnlyFs final : public platform::DosFs {
 
   int searches = 0;
 
-  platform::DosError last_error() const override { return platform::DosError::kNone; }
-  void set_critical_handler(platform::CriticalHandler) override {}
   bool find_first(std::string_view, uint8_t, platform::FindBlock& dta) override {
     ++searches;
     listing_.clear();
@@ -59,32 +58,6 @@ class DirectoryOnlyFs final : public platform::DosFs {
       dta.bytes[platform::FindBlock::kNameOffset + i] = static_cast<uint8_t>(e.name[i]);
     return true;
   }
-  std::optional<platform::FileHandle> open(std::string_view, platform::OpenMode) override {
-    return std::nullopt;
-  }
-  std::optional<platform::FileHandle> create(std::string_view, uint8_t) override {
-    return std::nullopt;
-  }
-  std::optional<size_t> read(platform::FileHandle, std::span<uint8_t>) override {
-    return std::nullopt;
-  }
-  std::optional<size_t> write(platform::FileHandle, std::span<const uint8_t>) override {
-    return std::nullopt;
-  }
-  std::optional<uint64_t> seek(platform::FileHandle, int64_t, platform::SeekOrigin) override {
-    return std::nullopt;
-  }
-  bool close(platform::FileHandle) override { return false; }
-  std::optional<platform::DosStamp> get_stamp(platform::FileHandle) override {
-    return std::nullopt;
-  }
-  bool set_stamp(platform::FileHandle, platform::DosStamp) override { return false; }
-  bool remove(std::string_view) override { return false; }
-  bool rename(std::string_view, std::string_view) override { return false; }
-  std::optional<uint8_t> get_attributes(std::string_view) override { return std::nullopt; }
-  bool set_attributes(std::string_view, uint8_t) override { return false; }
-  bool make_dir(std::string_view) override { return false; }
-  bool remove_dir(std::string_view) override { return false; }
   bool change_dir(std::string_view path) override {
     if (path.size() >= 2 && path[1] == ':') path.remove_prefix(2);
     std::string p(path);
@@ -93,13 +66,11 @@ class DirectoryOnlyFs final : public platform::DosFs {
     cwd_ = p;
     return true;
   }
-  uint8_t current_drive() const override { return 2; }
   uint8_t select_drive(uint8_t) override { return 5; }
   bool drive_exists(uint8_t drive) const override { return drive == 2; }
   std::optional<std::string> current_dir(uint8_t) override {
     return cwd_.empty() ? "" : cwd_.substr(1);
   }
-  std::optional<platform::DiskFree> free_space(uint8_t) override { return std::nullopt; }
 
  private:
   std::map<std::string, std::vector<Entry>> dirs_{{"", {}}};

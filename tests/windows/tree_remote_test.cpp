@@ -15,9 +15,9 @@
 namespace crv::windows {
 namespace {
 
-using testing::kZDown;
-using testing::kZEnter;
-using testing::kZEsc;
+using platform::keys::kDown;
+using platform::keys::kEnter;
+using platform::keys::kEsc;
 using testing::ZtreeSide;
 
 struct TreeLoopback {
@@ -180,7 +180,7 @@ TEST_F(ZtreeRemoteTest, TheTreeComesFromTheOtherComputer) {
   other.tree.make_dir("games/doom");
   here.tree.make_dir("mine");
   start();
-  here.keys.script({kZEsc});
+  here.keys.script({kEsc});
   ASSERT_TRUE(here.run());
   EXPECT_EQ(here.tree_names(), (std::vector<std::string>{"GAMES", "DOOM"}));
   ASSERT_FALSE(here.keys.frames.empty());
@@ -198,10 +198,10 @@ TEST_F(ZtreeRemoteTest, TheTreeComesFromTheOtherComputer) {
 TEST_F(ZtreeRemoteTest, RereadAsksForARebuiltTree) {
   other.tree.make_dir("first");
   start();
-  here.keys.script({kZEsc});
+  here.keys.script({kEsc});
   ASSERT_TRUE(here.run());
   other.tree.make_dir("second");
-  here.keys.script({{'R', 0x13}, {'Y', 0}, kZEsc});
+  here.keys.script({{'R', 0x13}, {'Y', 0}, kEsc});
   ASSERT_TRUE(here.run());
   EXPECT_EQ(loop.rebuild_flags, (std::vector<bool>{false, false, true}));
   EXPECT_EQ(here.tree_names(), (std::vector<std::string>{"FIRST", "SECOND"}));
@@ -211,9 +211,9 @@ TEST_F(ZtreeRemoteTest, RereadAsksForARebuiltTree) {
 TEST_F(ZtreeRemoteTest, MakeDirAndEraseDirChangeTheOtherDiskAndItsCacheFile) {
   other.tree.make_dir("games");
   start();
-  here.keys.script({kZDown, {'M', 0x32}});
+  here.keys.script({kDown, {'M', 0x32}});
   here.keys.text("saves\r");
-  here.keys.script({kZEsc});
+  here.keys.script({kEsc});
   ASSERT_TRUE(here.run());
   EXPECT_TRUE(other.tree.exists("games/saves"));
   EXPECT_FALSE(here.tree.exists("games"));
@@ -224,7 +224,7 @@ TEST_F(ZtreeRemoteTest, MakeDirAndEraseDirChangeTheOtherDiskAndItsCacheFile) {
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->node_count(), 2);
 
-  here.keys.script({kZDown, kZDown, {'E', 0x12}, kZEsc});
+  here.keys.script({kDown, kDown, {'E', 0x12}, kEsc});
   ASSERT_TRUE(here.run());
   EXPECT_FALSE(other.tree.exists("games/saves"));
   EXPECT_EQ(here.tree_names(), std::vector<std::string>{"GAMES"});
@@ -236,7 +236,7 @@ TEST_F(ZtreeRemoteTest, MakeDirAndEraseDirChangeTheOtherDiskAndItsCacheFile) {
 TEST_F(ZtreeRemoteTest, TheOtherComputersFailedSaveIsShownHere) {
   other.tree.make_dir("CORVANE.TRE");
   start();
-  here.keys.script({kZEsc});
+  here.keys.script({kEsc});
   ASSERT_TRUE(here.run());
   EXPECT_TRUE(here.shown("CORVANE.TRE not saved... Disk read-only or not enough room..."));
   EXPECT_FALSE(other.shown("not saved"));
@@ -255,8 +255,8 @@ TEST_F(ZtreeRemoteTest, LogAndChangeDriveRunOnTheOtherComputer) {
   other.tree.make_dir("games");
   other.second->make_dir("floppy");
   start();
-  here.keys.script({kZDown, {'L', 0x26}});
-  here.keys.script({{'C', 0x2E}, {'d', 0}, kZEnter, kZEsc});
+  here.keys.script({kDown, {'L', 0x26}});
+  here.keys.script({{'C', 0x2E}, {'d', 0}, kEnter, kEsc});
   ASSERT_TRUE(here.run());
   EXPECT_TRUE(here.shown("Logged to GAMES"));
   // ChangeDrive: the other computer's window went to D:\ and its tree came.

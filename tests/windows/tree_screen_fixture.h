@@ -19,16 +19,6 @@
 
 namespace crv::windows::testing {
 
-inline constexpr platform::BiosKey kZDown{0, 0x50};
-inline constexpr platform::BiosKey kZUp{0, 0x48};
-inline constexpr platform::BiosKey kZRight{0, 0x4D};
-inline constexpr platform::BiosKey kZLeft{0, 0x4B};
-inline constexpr platform::BiosKey kZHome{0, 0x47};
-inline constexpr platform::BiosKey kZEnd{0, 0x4F};
-inline constexpr platform::BiosKey kZPgUp{0, 0x49};
-inline constexpr platform::BiosKey kZPgDn{0, 0x51};
-inline constexpr platform::BiosKey kZEnter{0x0D, 0x1C};
-inline constexpr platform::BiosKey kZEsc{0x1B, 0x01};
 inline constexpr uint64_t kKeyGapMs = 5000;
 
 // A text screen copy, taken whenever a key is read.

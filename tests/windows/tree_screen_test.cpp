@@ -11,16 +11,16 @@
 namespace crv::windows {
 namespace {
 
-using testing::kZDown;
-using testing::kZEnd;
-using testing::kZEnter;
-using testing::kZEsc;
-using testing::kZHome;
-using testing::kZLeft;
-using testing::kZPgDn;
-using testing::kZPgUp;
-using testing::kZRight;
-using testing::kZUp;
+using platform::keys::kDown;
+using platform::keys::kEnd;
+using platform::keys::kEnter;
+using platform::keys::kEsc;
+using platform::keys::kHome;
+using platform::keys::kLeft;
+using platform::keys::kPgDn;
+using platform::keys::kPgUp;
+using platform::keys::kRight;
+using platform::keys::kUp;
 using testing::ZtreeFixture;
 
 constexpr uint8_t kNormal = 0x07;
@@ -143,7 +143,7 @@ TEST_F(ZtreeFixture, MovingScrollsByOneLineAndMarksLinesBeyondTheRows) {
 
 TEST_F(ZtreeFixture, CursorKeysThroughTheMenuAndARootAloneDoesNotMove) {
   side.start();
-  side.keys.script({kZDown, kZRight, kZEnd, kZHome, kZUp, kZLeft, kZPgDn, kZPgUp, {'Q', 0x10}});
+  side.keys.script({kDown, kRight, kEnd, kHome, kUp, kLeft, kPgDn, kPgUp, {'Q', 0x10}});
   EXPECT_TRUE(side.run());
   EXPECT_EQ(side.z().tree_last, 0);
   EXPECT_EQ(side.z().tree_cursor, 0);
@@ -168,10 +168,10 @@ TEST_F(ZtreeFixture, EnteringWritesTheCacheFileAndTheNextEntryUsesIt) {
 
   // A directory made outside appears only after Reread.
   side.tree.make_dir("two");
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_EQ(side.tree_names(), std::vector<std::string>{"ONE"});
-  side.keys.script({{'R', 0x13}, {'N', 0}, {'R', 0x13}, {'y', 0}, kZEsc});
+  side.keys.script({{'R', 0x13}, {'N', 0}, {'R', 0x13}, {'y', 0}, kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_EQ(side.tree_names(), (std::vector<std::string>{"ONE", "TWO"}));
   EXPECT_TRUE(side.shown("Ok to reread current drive? (Y/N) N"));
@@ -183,7 +183,7 @@ TEST_F(ZtreeFixture, EnteringWritesTheCacheFileAndTheNextEntryUsesIt) {
 TEST_F(ZtreeFixture, EscWhileBuildingLeavesZtreeWhenThereIsNoCacheFile) {
   for (const char* d : {"a", "b", "c"}) side.tree.make_dir(d);
   side.start();
-  side.keys.now(kZEsc);
+  side.keys.now(kEsc);
   EXPECT_TRUE(side.run());
   EXPECT_FALSE(side.tree.exists("corvane.tre"));
   EXPECT_TRUE(side.z().ztree_quit);
@@ -192,12 +192,12 @@ TEST_F(ZtreeFixture, EscWhileBuildingLeavesZtreeWhenThereIsNoCacheFile) {
 TEST_F(ZtreeFixture, EscWhileBuildingFallsBackOnTheCacheFile) {
   side.tree.make_dir("old");
   side.start();
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());  // builds and writes the cache
   side.tree.make_dir("new");
   side.keys.script({{'R', 0x13}, {'Y', 0}});
-  side.keys.with_last(kZEsc);  // typed with the Y: the build finds it waiting
-  side.keys.script({kZEsc});
+  side.keys.with_last(kEsc);  // typed with the Y: the build finds it waiting
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_EQ(side.tree_names(), std::vector<std::string>{"OLD"});
 }
@@ -208,13 +208,13 @@ TEST_F(ZtreeFixture, ACacheFileOfAnotherDriveOrDamagedIsRebuiltAndRewritten) {
   ASSERT_TRUE(other.append(1, "FLOPPY"));
   side.tree.write("CORVANE.TRE", std::string(other.file_bytes().begin(), other.file_bytes().end()));
   side.start();
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_EQ(side.tree_names(), std::vector<std::string>{"REAL"});
   EXPECT_EQ(side.tree.read("CORVANE.TRE")[1], 'C');
 
   side.tree.write("CORVANE.TRE", std::string("\0C:\\\0\x01REAL", 10));  // no end marker
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_EQ(side.tree_names(), std::vector<std::string>{"REAL"});
   EXPECT_TRUE(parse_tree_bytes(std::span<const uint8_t>(
@@ -225,12 +225,12 @@ TEST_F(ZtreeFixture, ACacheFileOfAnotherDriveOrDamagedIsRebuiltAndRewritten) {
 TEST_F(ZtreeFixture, AWindowDirectoryMissingFromTheCacheGetsOneRebuild) {
   side.tree.make_dir("old");
   side.start();
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   side.tree.make_dir("newer");
   ASSERT_TRUE(side.fs->change_dir("\\NEWER"));
   side.model.left_header.set_path("C:\\NEWER");
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_EQ(side.tree_names(), (std::vector<std::string>{"NEWER", "OLD"}));
   EXPECT_EQ(side.z().tree_logged, 1);
@@ -238,7 +238,7 @@ TEST_F(ZtreeFixture, AWindowDirectoryMissingFromTheCacheGetsOneRebuild) {
 
   // Not there even after the rebuild: the window goes to the root.
   side.model.left_header.set_path("C:\\GONE");
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_EQ(side.z().tree_logged, 0);
   EXPECT_EQ(side.model.left_header.path(), "C:\\");
@@ -249,7 +249,7 @@ TEST_F(ZtreeFixture, LogMovesTheWindowAndQuitReadsTheListingAgain) {
   side.tree.write("dos/bin/tool.exe", "x");
   side.settings.generate_report = shell::kYes;
   side.start();
-  side.keys.script({kZDown, kZDown, {'L', 0x26}, {'Q', 0x10}});
+  side.keys.script({kDown, kDown, {'L', 0x26}, {'Q', 0x10}});
   ASSERT_TRUE(side.run());
   EXPECT_TRUE(side.shown("Logged to BIN"));
   EXPECT_EQ(side.model.left_header.path(), "C:\\DOS\\BIN");
@@ -265,11 +265,11 @@ TEST_F(ZtreeFixture, LogToADirectoryRemovedOutsideFailsAndTheTreeIsReadAgain) {
   side.tree.make_dir("gone");
   side.tree.make_dir("stay");
   side.start();
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   std::filesystem::remove(side.tree.path("gone"));
   side.keys.frames.clear();
-  side.keys.script({kZDown, {'L', 0x26}, kZEsc});
+  side.keys.script({kDown, {'L', 0x26}, kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_TRUE(side.shown("Cannot find GONE. Use Reread to update tree display."));
   EXPECT_EQ(side.model.left_header.path(), "C:\\");
@@ -284,9 +284,9 @@ TEST_F(ZtreeFixture, LogToADirectoryRemovedOutsideFailsAndTheTreeIsReadAgain) {
 TEST_F(ZtreeFixture, MakeDirCreatesTheDirectoryAsTheFirstSubdirectory) {
   side.tree.make_dir("dos/zzz");
   side.start();
-  side.keys.script({kZDown, {'M', 0x32}});
+  side.keys.script({kDown, {'M', 0x32}});
   side.keys.text("newone\r");
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_TRUE(side.tree.exists("dos/newone"));
   // First child of DOS, ahead of ZZZ, under the cursor.
@@ -296,7 +296,7 @@ TEST_F(ZtreeFixture, MakeDirCreatesTheDirectoryAsTheFirstSubdirectory) {
   ASSERT_TRUE(cached);
   EXPECT_EQ(*cached, side.z().tree);
   // Reread shows the disk order.
-  side.keys.script({{'R', 0x13}, {'Y', 0}, kZEsc});
+  side.keys.script({{'R', 0x13}, {'Y', 0}, kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_EQ(side.tree_names(), (std::vector<std::string>{"DOS", "NEWONE", "ZZZ"}));
 }
@@ -309,9 +309,9 @@ TEST_F(ZtreeFixture, MakeDirRefusesBadNamesAndPathsTooLong) {
   side.keys.text("ninechars\r");
   side.keys.script({{'M', 0x32}});
   side.keys.text("abc.defg\r");
-  side.keys.script({kZEnd, {'M', 0x32}});
+  side.keys.script({kEnd, {'M', 0x32}});
   side.keys.text("dddd\r");
-  side.keys.script({{'M', 0x32}, kZEnter, kZEsc});  // an empty name does nothing
+  side.keys.script({{'M', 0x32}, kEnter, kEsc});  // an empty name does nothing
   ASSERT_TRUE(side.run());
   EXPECT_TRUE(side.shown("Could not create subdirectory ninechars"));
   EXPECT_TRUE(side.shown("Could not create subdirectory abc.defg"));
@@ -326,9 +326,9 @@ TEST_F(ZtreeFixture, EraseDirRemovesAnEmptyDirectoryOnly) {
   side.tree.make_dir("full");
   side.tree.write("full/f.txt", "x");
   side.start();
-  side.keys.script({kZDown, kZDown, {'E', 0x12}});  // FULL: refused
-  side.keys.script({kZUp, {'E', 0x12}});            // EMPTY: removed
-  side.keys.script({kZHome, {'E', 0x12}, kZEsc});   // the root is the logged node
+  side.keys.script({kDown, kDown, {'E', 0x12}});  // FULL: refused
+  side.keys.script({kUp, {'E', 0x12}});           // EMPTY: removed
+  side.keys.script({kHome, {'E', 0x12}, kEsc});   // the root is the logged node
   ASSERT_TRUE(side.run());
   EXPECT_TRUE(side.shown("Cannot erase subdirectory FULL"));
   EXPECT_TRUE(side.shown("Cannot erase default subdirectory..."));
@@ -343,7 +343,7 @@ TEST_F(ZtreeFixture, EraseDirRemovesAnEmptyDirectoryOnly) {
 TEST_F(ZtreeFixture, EraseDirOfTheRootFailsWhenTheWindowIsElsewhere) {
   side.tree.make_dir("here");
   side.start("\\HERE");
-  side.keys.script({kZHome, {'E', 0x12}, kZEsc});
+  side.keys.script({kHome, {'E', 0x12}, kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_TRUE(side.shown("Cannot erase subdirectory C:\\"));
   EXPECT_EQ(side.tree_names(), std::vector<std::string>{"HERE"});
@@ -360,7 +360,7 @@ TEST_F(ZtreeFixture, ACacheFileThatCannotBeWrittenIsReported) {
   // A directory of that name stands where the file would go.
   side.tree.make_dir("CORVANE.TRE");
   side.start();
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_TRUE(side.shown("CORVANE.TRE not saved... Disk read-only or not enough room..."));
   EXPECT_EQ(side.tree_names(), std::vector<std::string>{"CORVANE.TRE"});
@@ -375,7 +375,7 @@ TEST_F(ZtreeTwoDrives, ChangeDriveShowsTheOtherDrivesTreeAndQuitShowsItsRoot) {
   side.tree.make_dir("onc");
   side.second->make_dir("ond/deeper");
   side.start();
-  side.keys.script({{'C', 0x2E}, {'x', 0}, {'d', 0}, kZEnter});
+  side.keys.script({{'C', 0x2E}, {'x', 0}, {'d', 0}, kEnter});
   side.keys.script({{'Q', 0x10}});
   ASSERT_TRUE(side.run());
   EXPECT_TRUE(side.shown("Change to drive: D:"));
@@ -396,9 +396,9 @@ TEST_F(ZtreeTwoDrives, ChangeDriveShowsTheOtherDrivesTreeAndQuitShowsItsRoot) {
 TEST_F(ZtreeTwoDrives, ChangeDriveToAMissingDriveOrTheSameOneChangesNothing) {
   side.tree.make_dir("onc");
   side.start();
-  side.keys.script({{'C', 0x2E}, {'q', 0}, kZEnter});
-  side.keys.script({{'C', 0x2E}, {'c', 0}, kZEnter});
-  side.keys.script({{'C', 0x2E}, {'d', 0}, kZEsc, kZEsc});
+  side.keys.script({{'C', 0x2E}, {'q', 0}, kEnter});
+  side.keys.script({{'C', 0x2E}, {'c', 0}, kEnter});
+  side.keys.script({{'C', 0x2E}, {'d', 0}, kEsc, kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_TRUE(side.shown("Cannot find Q:"));
   EXPECT_EQ(side.z().tree_drive, 'C');
@@ -411,10 +411,10 @@ TEST_F(ZtreeTwoDrives, ACacheFileCopiedFromAnotherDriveIsNotUsed) {
   side.tree.make_dir("onc");
   side.second->make_dir("ond");
   side.start();
-  side.keys.script({kZEsc});
+  side.keys.script({kEsc});
   ASSERT_TRUE(side.run());
   side.second->write("CORVANE.TRE", side.tree.read("corvane.tre"));
-  side.keys.script({{'C', 0x2E}, {'d', 0}, kZEnter, kZEsc});
+  side.keys.script({{'C', 0x2E}, {'d', 0}, kEnter, kEsc});
   ASSERT_TRUE(side.run());
   EXPECT_EQ(side.tree_names(), std::vector<std::string>{"OND"});
   EXPECT_EQ(side.second->read("CORVANE.TRE")[1], 'D');

@@ -14,11 +14,10 @@ namespace {
 
 using link::testing::Node;
 using link::testing::TwoComputers;
+using platform::keys::kDown;
+using platform::keys::kEnter;
+using platform::keys::kRight;
 using shell::Computer;
-
-constexpr platform::BiosKey kDown{0x00, 0x50};
-constexpr platform::BiosKey kRight{0x00, 0x4D};
-constexpr platform::BiosKey kEnter{0x0D, 0x1C};
 
 bool linked(Node& a, Node& b) {
   const auto has_other = [](Computer& c) {

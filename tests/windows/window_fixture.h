@@ -21,13 +21,6 @@
 
 namespace crv::windows::testing {
 
-inline constexpr platform::BiosKey kEnterKey{0x0D, 0x1C};
-inline constexpr platform::BiosKey kEscKey{0x1B, 0x01};
-inline constexpr platform::BiosKey kTabKey{0x09, 0x0F};
-inline constexpr platform::BiosKey kShiftTabKey{0x00, 0x0F};
-inline constexpr platform::BiosKey kDownKey{0x00, 0x50};
-inline constexpr platform::BiosKey kUpKey{0x00, 0x48};
-
 inline constexpr uint8_t kScanDown = 0x50;
 inline constexpr uint8_t kScanUp = 0x48;
 inline constexpr uint8_t kScanLeft = 0x4B;

@@ -180,7 +180,7 @@ void BM_RemoteCopyPacedSerial(benchmark::State& state) {
     std::thread target([&] {
       const auto deadline = Clock::now() + std::chrono::seconds(60);
       while (Clock::now() < deadline) {
-        if (b.protocol.receive_command_block() && b.protocol.block.command() == link::kCmdFiles) {
+        if (b.protocol.receive_command_block() && b.protocol.block.command() == link::CMD_FILES) {
           link::receive_copy(b.ctx, b.protocol.block);
           return;
         }

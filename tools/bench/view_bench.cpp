@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/view_lines.h"
-#include "batch/view_window.h"
+#include "viewer/view_lines.h"
+#include "viewer/view_window.h"
 
 namespace {
 

@@ -159,17 +159,16 @@ uint32_t VirtualClock::ticks() {
          platform::kTicksPerDay;
 }
 
-constexpr platform::BiosKey kEsc{0x1B, 0x01};
 constexpr uint64_t kKeyAfterUs = 120'000'000;
 
 std::optional<platform::BiosKey> NobodyTyping::peek() {
-  if (clock_.monotonic_us() - last_key_us_ >= kKeyAfterUs) return kEsc;
+  if (clock_.monotonic_us() - last_key_us_ >= kKeyAfterUs) return platform::keys::kEsc;
   return std::nullopt;
 }
 
 platform::BiosKey NobodyTyping::read() {
   last_key_us_ = clock_.monotonic_us();
-  return kEsc;
+  return platform::keys::kEsc;
 }
 
 bool NobodyTyping::wait(std::chrono::milliseconds timeout) {

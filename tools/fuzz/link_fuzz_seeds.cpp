@@ -17,7 +17,6 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/view_request.h"
 #include "commands/copy_records.h"
 #include "link/command_args.h"
 #include "link/command_codes.h"
@@ -31,6 +30,7 @@
 #include "platform/dos_fs.h"
 #include "platform/le_bytes.h"
 #include "shell/pending_operation.h"
+#include "viewer/view_request.h"
 #include "windows/dir_entry.h"
 #include "windows/name_match.h"
 #include "windows/tagging.h"
@@ -139,7 +139,7 @@ Input files_copy(std::string_view kData, BurstKind data_kind) {
   Input in;
   in.flags = flag::kSubsystems | flag::kRightListing;
   in.ext_flags = ext_flag::kPeerSpeaks | ext_flag::kBlockOnLine | ext_flag::kCheckedBlock;
-  in.block = step({static_cast<uint16_t>(list.length()), link::kStepContinue, 0}, link::kCmdFiles);
+  in.block = step({static_cast<uint16_t>(list.length()), link::kStepContinue, 0}, link::CMD_FILES);
   in.block.bytes[link::step_offset::kFileCheck] = link::kFileCheckMark;
   const auto bytes = list.bytes();
   in.line.push_back({BurstKind::kCheckedData, {bytes.begin(), bytes.end()}});

@@ -3,34 +3,34 @@
 // fields in three groups (left window, right window, the batch as a whole).
 // Text fields have only the hidden key Right, which starts the line editor.
 
+#include "platform/bios_key.h"
 #include "ui/menu_types.h"
 #include "ui/tables/field_entries.h"
-#include "ui/tables/keys.h"
 
 namespace crv::ui::tables {
 
 using H = HandlerId;
 
 inline constexpr EntryDef kBatchEditBarEntries[] = {
-    {.text = "^{H^}elp", .key = keys::kH, .handler = H::kBatchEditHelp},
-    {.text = "^{L^}oadBatch", .key = keys::kL, .handler = H::kBatchEditLoad},
-    {.text = "^{S^}aveBatch", .key = keys::kS, .handler = H::kBatchEditSave},
-    {.text = "^{R^}estore", .key = keys::kR, .handler = H::kBatchEditRestore},
-    {.text = "^{O^}ptions", .key = keys::kO, .handler = H::kBatchEditOptions},
-    {.text = "^{Q^}uit", .key = keys::kQ, .handler = H::kBatchEditQuit},
-    {.key = keys::kSpace, .handler = H::kMenuNext},
-    {.key = keys::kBackspace, .handler = H::kMenuPrevious},
-    {.key = keys::kEnter, .handler = H::kMenuExecute},
-    {.key = keys::kEsc, .handler = H::kBatchEditQuit},
-    {.key = keys::kDown, .handler = H::kFormNextField},
-    {.key = keys::kUp, .handler = H::kFormPreviousField},
-    {.key = keys::kTab, .handler = H::kFormNextGroup},
-    {.key = keys::kShiftTab, .handler = H::kFormPreviousGroup},
+    {.text = "^{H^}elp", .key = platform::keys::kH, .handler = H::kBatchEditHelp},
+    {.text = "^{L^}oadBatch", .key = platform::keys::kL, .handler = H::kBatchEditLoad},
+    {.text = "^{S^}aveBatch", .key = platform::keys::kS, .handler = H::kBatchEditSave},
+    {.text = "^{R^}estore", .key = platform::keys::kR, .handler = H::kBatchEditRestore},
+    {.text = "^{O^}ptions", .key = platform::keys::kO, .handler = H::kBatchEditOptions},
+    {.text = "^{Q^}uit", .key = platform::keys::kQ, .handler = H::kBatchEditQuit},
+    {.key = platform::keys::kSpace, .handler = H::kMenuNext},
+    {.key = platform::keys::kBackspace, .handler = H::kMenuPrevious},
+    {.key = platform::keys::kEnter, .handler = H::kMenuExecute},
+    {.key = platform::keys::kEsc, .handler = H::kBatchEditQuit},
+    {.key = platform::keys::kDown, .handler = H::kFormNextField},
+    {.key = platform::keys::kUp, .handler = H::kFormPreviousField},
+    {.key = platform::keys::kTab, .handler = H::kFormNextGroup},
+    {.key = platform::keys::kShiftTab, .handler = H::kFormPreviousGroup},
 };
 
 template <HandlerId kEdit>
 inline constexpr EntryDef kTextFieldEntries[] = {
-    {.key = keys::kRight, .handler = kEdit},
+    {.key = platform::keys::kRight, .handler = kEdit},
 };
 
 template <HandlerId kHandler>

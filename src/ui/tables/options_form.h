@@ -2,34 +2,34 @@
 // The Options screen form: the "OPTIONS:" menu bar on row 24 and its fields
 // in four groups (copy options; communications; directory options; colours).
 
+#include "platform/bios_key.h"
 #include "ui/menu_types.h"
 #include "ui/tables/field_entries.h"
-#include "ui/tables/keys.h"
 
 namespace crv::ui::tables {
 
 using H = HandlerId;
 
 inline constexpr EntryDef kOptionsBarEntries[] = {
-    {.text = "^{H^}elp", .key = keys::kH, .handler = H::kOptionsHelp},
-    {.text = "^{S^}ave", .key = keys::kS, .handler = H::kOptionsSave},
-    {.text = "^{R^}estore", .key = keys::kR, .handler = H::kOptionsRestore},
-    {.text = "^{Q^}uit", .key = keys::kQ, .handler = H::kOptionsQuit},
+    {.text = "^{H^}elp", .key = platform::keys::kH, .handler = H::kOptionsHelp},
+    {.text = "^{S^}ave", .key = platform::keys::kS, .handler = H::kOptionsSave},
+    {.text = "^{R^}estore", .key = platform::keys::kR, .handler = H::kOptionsRestore},
+    {.text = "^{Q^}uit", .key = platform::keys::kQ, .handler = H::kOptionsQuit},
     kDefaultMark,
-    {.key = keys::kSpace, .handler = H::kMenuNext},
-    {.key = keys::kBackspace, .handler = H::kMenuPrevious},
-    {.key = keys::kEnter, .handler = H::kMenuExecute},
-    {.key = keys::kEsc, .handler = H::kOptionsQuit},
-    {.key = keys::kDown, .handler = H::kFormNextField},
-    {.key = keys::kUp, .handler = H::kFormPreviousField},
-    {.key = keys::kTab, .handler = H::kFormNextGroup},
-    {.key = keys::kShiftTab, .handler = H::kFormPreviousGroup},
+    {.key = platform::keys::kSpace, .handler = H::kMenuNext},
+    {.key = platform::keys::kBackspace, .handler = H::kMenuPrevious},
+    {.key = platform::keys::kEnter, .handler = H::kMenuExecute},
+    {.key = platform::keys::kEsc, .handler = H::kOptionsQuit},
+    {.key = platform::keys::kDown, .handler = H::kFormNextField},
+    {.key = platform::keys::kUp, .handler = H::kFormPreviousField},
+    {.key = platform::keys::kTab, .handler = H::kFormNextGroup},
+    {.key = platform::keys::kShiftTab, .handler = H::kFormPreviousGroup},
 };
 
 template <HandlerId kHandler>
 inline constexpr EntryDef kNoYesEntries[] = {
-    {.text = "^{N^}o", .key = keys::kN, .handler = kHandler},
-    {.text = "^{Y^}es", .key = keys::kY, .handler = kHandler},
+    {.text = "^{N^}o", .key = platform::keys::kN, .handler = kHandler},
+    {.text = "^{Y^}es", .key = platform::keys::kY, .handler = kHandler},
     kRightNextValue,
     kLeftPreviousValue,
 };
@@ -61,20 +61,20 @@ inline constexpr EntryDef kTransferModeEntries[] = {
 };
 
 inline constexpr EntryDef kPortSerialEntries[] = {
-    {.text = "COM^{1^}", .key = keys::k1, .handler = H::kOptPortSerial},
-    {.text = "COM^{2^}", .key = keys::k2, .handler = H::kOptPortSerial},
-    {.text = "COM^{3^}", .key = keys::k3, .handler = H::kOptPortSerial},
-    {.text = "COM^{4^}", .key = keys::k4, .handler = H::kOptPortSerial},
+    {.text = "COM^{1^}", .key = platform::keys::k1, .handler = H::kOptPortSerial},
+    {.text = "COM^{2^}", .key = platform::keys::k2, .handler = H::kOptPortSerial},
+    {.text = "COM^{3^}", .key = platform::keys::k3, .handler = H::kOptPortSerial},
+    {.text = "COM^{4^}", .key = platform::keys::k4, .handler = H::kOptPortSerial},
     {.handler = H::kOptPortSerial, .text_slot = TextSlot::kPortAddress},
     kRightNextValue,
     kLeftPreviousValue,
 };
 
 inline constexpr EntryDef kPortParallelEntries[] = {
-    {.text = "LPT^{1^}", .key = keys::k1, .handler = H::kOptPortParallel},
-    {.text = "LPT^{2^}", .key = keys::k2, .handler = H::kOptPortParallel},
-    {.text = "LPT^{3^}", .key = keys::k3, .handler = H::kOptPortParallel},
-    {.text = "LPT^{4^}", .key = keys::k4, .handler = H::kOptPortParallel},
+    {.text = "LPT^{1^}", .key = platform::keys::k1, .handler = H::kOptPortParallel},
+    {.text = "LPT^{2^}", .key = platform::keys::k2, .handler = H::kOptPortParallel},
+    {.text = "LPT^{3^}", .key = platform::keys::k3, .handler = H::kOptPortParallel},
+    {.text = "LPT^{4^}", .key = platform::keys::k4, .handler = H::kOptPortParallel},
     kRightNextValue,
     kLeftPreviousValue,
 };
@@ -121,16 +121,16 @@ inline constexpr EntryDef kRightWindowEntries[] = {
 
 // The colour fields have no values: Right and Left step the colour itself.
 inline constexpr EntryDef kLoLightColorEntries[] = {
-    {.key = keys::kRight, .handler = H::kOptLoLightNext},
-    {.key = keys::kLeft, .handler = H::kOptLoLightPrevious},
+    {.key = platform::keys::kRight, .handler = H::kOptLoLightNext},
+    {.key = platform::keys::kLeft, .handler = H::kOptLoLightPrevious},
 };
 inline constexpr EntryDef kHiLightColorEntries[] = {
-    {.key = keys::kRight, .handler = H::kOptHiLightNext},
-    {.key = keys::kLeft, .handler = H::kOptHiLightPrevious},
+    {.key = platform::keys::kRight, .handler = H::kOptHiLightNext},
+    {.key = platform::keys::kLeft, .handler = H::kOptHiLightPrevious},
 };
 inline constexpr EntryDef kBackGndColorEntries[] = {
-    {.key = keys::kRight, .handler = H::kOptBackGndNext},
-    {.key = keys::kLeft, .handler = H::kOptBackGndPrevious},
+    {.key = platform::keys::kRight, .handler = H::kOptBackGndNext},
+    {.key = platform::keys::kLeft, .handler = H::kOptBackGndPrevious},
 };
 
 inline constexpr ChildSlot kOptionsChildren[] = {
