@@ -36,7 +36,10 @@ class CrvInTerminal : public ::testing::Test {
 TEST_F(CrvInTerminal, MainScreenMenuPagesAndQuit) {
   TmuxPane pane(80, 25, command("-l"));
   std::string screen;
-  ASSERT_TRUE(pane.wait_for_text("NOTES   .TXT", screen)) << screen;
+  // The whole first screen: a capture may fall between two writes of it.
+  ASSERT_TRUE(pane.wait_for([](const std::string& s) {
+    return s.find("NOTES   .TXT") != std::string::npos && line_of(s, 24).starts_with("Help ");
+  }, screen)) << screen;
   EXPECT_EQ(line_of(screen, 0).substr(0, 15), "Corvane (3.00a)");
   EXPECT_EQ(line_of(screen, 0).find(":"), 73u);  // the clock at column 60: date, blanks, " h:mm"
   EXPECT_NE(line_of(screen, 1).find("╦"), std::string::npos);
