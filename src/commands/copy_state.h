@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/copy_filters.h"
+#include "commands/copy_host_names.h"
 #include "commands/copy_records.h"
 #include "commands/xport_path_file.h"
 
@@ -102,6 +103,8 @@ struct CopyState {
   // Both sides check every file of this batch end to end (CRC-32C of the
   // whole file) before it is committed; set from the batch-start block.
   bool file_check = false;
+  // Between two Corvanes: this batch's host names, modes and times.
+  BatchHostNames names;
   // For the report: the copy used the whole-file check.
   bool file_check_used = false;
   // For the report: the source and target window paths of the copy.

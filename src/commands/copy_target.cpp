@@ -29,9 +29,10 @@ void create_target_directories(platform::DosFs& fs, std::string_view dir) {
   make_prefixes(fs, path);
 }
 
-bool TargetFile::create(std::string_view path) {
+bool TargetFile::create(std::string_view path, const platform::HostMeta* host) {
   discard();
   handle_ = fs_.create_temp(path);
+  if (handle_ && host && !fs_.name_temp(*handle_, *host)) discard();
   return handle_.has_value();
 }
 

@@ -29,7 +29,8 @@ class TargetFile {
   ~TargetFile() { discard(); }
 
   // Starts the file for the entry at `path`; false when it cannot be made.
-  bool create(std::string_view path);
+  // With `host` it is committed under that host name, mode and time.
+  bool create(std::string_view path, const platform::HostMeta* host = nullptr);
   // False on a short or failed write.
   bool write(std::span<const uint8_t> data);
   // Copies `count` bytes from an open source; how it ended.

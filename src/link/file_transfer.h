@@ -20,12 +20,19 @@ inline constexpr size_t kCopyCounters = 14;  // 20 bytes
 // The extension: in the batch-start block the whole-file check mark, in a
 // check step the CRC-32C of the file (32-bit).
 inline constexpr size_t kFileCheck = 34;
+// The extension, in the batch-start block: the host names mark, and the
+// length of the host names table that follows the WorkList (32-bit).
+inline constexpr size_t kHostNames = 35;
+inline constexpr size_t kHostNamesLength = 36;
 }  // namespace step_offset
 
 // The batch-start mark: every file of the batch is checked end to end. Only
 // taken from a block that came checked (a computer that knows only the
 // documented protocol never sends one).
 inline constexpr uint8_t kFileCheckMark = 0x01;
+// The batch-start mark: a host names table follows the WorkList. Only taken
+// from a block that came checked.
+inline constexpr uint8_t kHostNamesMark = 0x01;
 
 enum StepCode : uint8_t {
   kStepContinue = 0,

@@ -18,6 +18,7 @@
 #include "link/crc32.h"
 #include "link/file_transfer.h"
 #include "link/file_transfer_steps.h"
+#include "link/host_names_table.h"
 #include "platform/le_bytes.h"
 #include "shell/pending_operation.h"
 #include "ui/input.h"
@@ -87,7 +88,7 @@ bool file_step_receive(CopyContext& ctx) {
 // started, and the next step tells the sender: a copy that the target ends at
 // a file's first step always means that the file before it did not arrive.
 bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target,
-                    commands::TargetFile& out) {
+                    const platform::HostMeta* host, commands::TargetFile& out) {
   BlockProtocol& p = protocol_of(ctx);
   p.transfer_total = 0;
   p.receive_errors = 0;
@@ -98,7 +99,7 @@ bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const st
     if (!file_step_receive(ctx)) return false;  // `out` removes the partial file
     if (!out.open() && !ctx.state.target_full) {
       ctx.state.last_data = index;
-      if (!out.create(target)) ctx.state.target_full = true;  // the next step tells the sender
+      if (!out.create(target, host)) ctx.state.target_full = true;  // the next step tells the sender
     }
     p.progress_enabled = true;
     bool received = false;
@@ -153,9 +154,11 @@ Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetF
 // False when the copy ended during the file.
 bool receive_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target) {
   commands::start_bytes_copied(ctx.win.console);
+  const commands::CarriedName& carried = ctx.state.names.entry(index);
+  const platform::HostMeta* host = carried.named() ? &carried.meta : nullptr;
   for (int attempt = 1;; ++attempt) {
     commands::TargetFile out(ctx.win.fs);
-    if (!receive_pieces(ctx, index, e, target, out)) return false;
+    if (!receive_pieces(ctx, index, e, target, host, out)) return false;
     if (!ctx.state.file_check) {
       if (out.open() && !out.commit(e)) ctx.state.target_full = true;
       return true;
@@ -178,11 +181,14 @@ void decide_list(CopyContext& ctx, const std::string& target_dir, bool rel_ok) {
   WorkList& list = ctx.state.work_list;
   for (size_t i = 0; i < list.entry_count(); ++i) {
     const WorkEntry e = list.entry(i);
-    if (!rel_ok || !commands::received_name_allowed(ctx.state, list.rel_path(), e.name)) {
+    const commands::CarriedName& carried = ctx.state.names.entry(i);
+    if (!rel_ok || !commands::received_name_allowed(ctx.state, list.rel_path(), e.name) ||
+        carried.state == commands::CarriedState::kRefused) {
       list.set_decision(i, commands::kSkipSilent);
       continue;
     }
-    list.set_decision(i, commands::decide_entry(ctx.win.fs, ctx.settings(), target_dir, e));
+    list.set_decision(i, commands::decide_entry(ctx.win.fs, ctx.settings(), target_dir, e,
+                                                carried.named() ? &carried.meta : nullptr));
   }
 }
 
@@ -196,9 +202,10 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
     uint8_t d = list.decision(i);
     if (d == commands::kSkipSilent) continue;
     const std::string target = commands::join_dos_path(target_dir, e.name);
+    const std::string shown = commands::shown_path(ctx.state.names, i, target_dir, e.name);
     commands::outcome_start(ctx);
     if (d == commands::kAskOverwrite) {
-      commands::write_overwrite_question(con, target);
+      commands::write_overwrite_question(con, shown);
       if (ctx.simulate()) {
         if (!file_step_receive(ctx)) return false;
         continue;
@@ -217,7 +224,7 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
       d = commands::kCopy;
     }
     if (d == commands::kCopy) {
-      commands::announce_receive(con, target, e.size);
+      commands::announce_receive(con, shown, e.size);
       if (ctx.simulate()) {
         if (!file_step_receive(ctx)) return false;
         continue;
@@ -228,14 +235,42 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
       continue;
     }
     if (!file_step_receive(ctx)) return false;
-    commands::write_not_copied(ctx, target, d, false);
+    commands::write_not_copied(ctx, shown, d, false);
   }
   commands::handling(ctx, list.entry_count());
   return file_step_receive(ctx);
 }
 
-// One batch after its start block; false when the link was lost.
-bool receive_batch(CopyContext& ctx, uint16_t length) {
+// The rel_path parts a host names table has records for: none for an
+// Import's list, which names its directory in full.
+size_t named_dir_count(std::string_view rel_path) {
+  if (rel_path.empty() || commands::is_path_file_directory(rel_path)) return 0;
+  return static_cast<size_t>(std::count(rel_path.begin(), rel_path.end(), '\\')) + 1;
+}
+
+// The host names table after the list, `length` bytes; false when the link
+// was lost. A table that is not well formed refuses the whole batch
+// (`refused`); one sent to a computer started with --no-extensions is taken
+// off the line and not used.
+bool receive_host_names(CopyContext& ctx, uint32_t length, bool& refused) {
+  if (length > kHostNamesMax) return false;
+  std::vector<uint8_t> table(length);
+  std::span<uint8_t> all(table);
+  for (size_t at = 0; at < table.size(); at += commands::kPieceBytes) {
+    const size_t n = std::min<size_t>(commands::kPieceBytes, table.size() - at);
+    if (!receive_data_until_done(ctx, all.subspan(at, n))) return false;
+  }
+  if (!protocol_of(ctx).ext.allowed) return true;
+  const WorkList& list = ctx.state.work_list;
+  auto names = decode_host_names(table, named_dir_count(list.rel_path()), list.entry_count());
+  refused = !names;
+  if (names) ctx.state.names = std::move(*names);
+  return true;
+}
+
+// One batch after its start block (`names_length`: the length of the host
+// names table that follows its list); false when the link was lost.
+bool receive_batch(CopyContext& ctx, uint16_t length, std::optional<uint32_t> names_length) {
   BlockProtocol& p = protocol_of(ctx);
   WorkList& list = ctx.state.work_list;
   ctx.state.target_path = std::string(ctx.win.model.left_header.path());
@@ -248,8 +283,18 @@ bool receive_batch(CopyContext& ctx, uint16_t length) {
     return false;
   }
   list.adopt_received(length);
-  const auto directory =
+  ctx.state.names = {};
+  bool names_refused = false;
+  if (names_length && !receive_host_names(ctx, *names_length, names_refused)) {
+    link_lost(ctx);
+    return false;
+  }
+  auto directory =
       commands::received_list_directory(ctx.state, ctx.state.target_path, list.rel_path());
+  if (names_refused) directory.reset();
+  if (directory && !ctx.state.names.dirs.empty())
+    directory = commands::named_target_directory(ctx.win.fs, ctx.state.target_path,
+                                                 list.rel_path(), ctx.state.names, ctx.simulate());
   const bool rel_ok = directory.has_value();
   const std::string target_dir = directory.value_or(ctx.state.target_path);
   if (!ctx.simulate() && rel_ok) {
@@ -262,7 +307,9 @@ bool receive_batch(CopyContext& ctx, uint16_t length) {
     link_lost(ctx);
     return false;
   }
-  if (handle_entries(ctx, target_dir)) {
+  const bool whole = handle_entries(ctx, target_dir);
+  if (!ctx.simulate()) commands::apply_directory_meta(ctx.win.fs, ctx.state.names);
+  if (whole) {
     commands::finish_list(ctx);
   } else {
     // The report stops before a file that did not arrive whole: the sender
@@ -346,7 +393,10 @@ void receive_copy(CopyContext& ctx, const CommandBlock& first) {
     c.state.file_check =
         p.ext.last_block_checked && block.bytes[step_offset::kFileCheck] == kFileCheckMark;
     if (c.state.file_check) c.state.file_check_used = true;
-    const bool linked = receive_batch(ctx, step.piece_length);
+    std::optional<uint32_t> names_length;
+    if (p.ext.last_block_checked && block.bytes[step_offset::kHostNames] == kHostNamesMark)
+      names_length = get_u32le(block.bytes, step_offset::kHostNamesLength);
+    const bool linked = receive_batch(ctx, step.piece_length, names_length);
     if (ctx.state.aborted()) any_aborted = true;
     if (!linked) {
       finish_target(ctx, nullptr, true);

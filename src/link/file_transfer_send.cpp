@@ -1,6 +1,7 @@
 // The sender's side of a Remote copy: batch start, entry pairing, the step
 // before every piece, the file data, and the end block.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "link/crc32.h"
 #include "link/file_transfer.h"
 #include "link/file_transfer_steps.h"
+#include "link/host_names_table.h"
 #include "platform/le_bytes.h"
 #include "ui/input.h"
 
@@ -163,6 +165,15 @@ bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::st
   return true;
 }
 
+// The host names table in blocks of up to a piece each.
+bool send_host_names(CopyContext& ctx, std::span<const uint8_t> table) {
+  for (size_t at = 0; at < table.size(); at += commands::kPieceBytes) {
+    const size_t n = std::min<size_t>(commands::kPieceBytes, table.size() - at);
+    if (!send_data_until_done(ctx, table.subspan(at, n))) return false;
+  }
+  return true;
+}
+
 // The decisions of the returned list, taken into the list as sent: nothing
 // else the other side returns is used.
 bool take_decisions(CopyContext& ctx, std::span<const uint8_t> returned) {
@@ -185,9 +196,10 @@ bool handle_entries(CopyContext& ctx) {
     uint8_t d = list.decision(i);
     if (d == commands::kSkipSilent) continue;
     const std::string source = commands::join_dos_path(source_dir, e.name);
+    const std::string shown = commands::shown_path(ctx.state.names, i, source_dir, e.name);
     commands::outcome_start(ctx);
     if (d == commands::kAskOverwrite) {
-      commands::write_overwrite_question(con, source);
+      commands::write_overwrite_question(con, shown);
       if (ctx.simulate()) {
         if (!file_step_send(ctx, 0, false)) return false;
         ++ctx.state.counters.overwrite_rejected;
@@ -208,7 +220,7 @@ bool handle_entries(CopyContext& ctx) {
       d = commands::kCopy;
     }
     if (d == commands::kCopy) {
-      commands::announce_send(ctx, source, e.size);
+      commands::announce_send(ctx, shown, e.size);
       if (ctx.simulate()) {
         if (!file_step_send(ctx, 0, false)) return false;
         ctx.state.counters.bytes_copied += e.size;
@@ -221,7 +233,7 @@ bool handle_entries(CopyContext& ctx) {
       continue;
     }
     if (!file_step_send(ctx, 0, false)) return false;
-    commands::write_not_copied(ctx, source, d, true);
+    commands::write_not_copied(ctx, shown, d, true);
   }
   commands::handling(ctx, list.entry_count());
   return file_step_send(ctx, 0, false);
@@ -239,7 +251,24 @@ bool remote_send_work_list(CopyContext& ctx) {
   ctx.state.file_check = p.ext.file_check();
   if (ctx.state.file_check) ctx.state.file_check_used = true;
   p.block.bytes[step_offset::kFileCheck] = ctx.state.file_check ? kFileCheckMark : 0;
-  bool ok = send_until_done(ctx) && send_data_until_done(ctx, list.bytes());
+  // Between two Corvanes the host names follow the list (a block that goes
+  // out in the documented framing keeps these bytes as they were).
+  ctx.state.names = {};
+  std::vector<uint8_t> table;
+  if (p.ext.host_names()) {
+    ctx.state.names = commands::gather_host_names(ctx.win.fs, ctx.state.source_path, list);
+    table = encode_host_names(ctx.state.names);
+    if (table.size() > kHostNamesMax) {
+      ctx.state.names = {};
+      table.clear();
+    }
+  }
+  if (p.ext.checked_framing()) {
+    p.block.bytes[step_offset::kHostNames] = table.empty() ? 0 : kHostNamesMark;
+    put_u32le(p.block.bytes, step_offset::kHostNamesLength, static_cast<uint32_t>(table.size()));
+  }
+  bool ok = send_until_done(ctx) && send_data_until_done(ctx, list.bytes()) &&
+            send_host_names(ctx, table);
   std::span<uint8_t> returned = std::span<uint8_t>(ctx.state.transfer_buffer).first(length);
   ok = ok && receive_data_until_done(ctx, returned);
   if (!ok) {
