@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 
+#include "commands/copy_runs.h"
 #include "file_transfer_fixture.h"
 #include "link/file_transfer_steps.h"
 #include "link/host_names_table.h"
@@ -186,6 +190,61 @@ TEST_F(ForgedNames, NamesThatWouldLeaveTheDirectoryOrTheDriveAreRefused) {
   EXPECT_TRUE(std::filesystem::is_symlink(b.c_tree.path("dst/escape")));
   EXPECT_FALSE(b.c_tree.exists("dst/sub"));
   EXPECT_FALSE(b.c_tree.exists("dst/SUB"));
+}
+
+}  // namespace
+}  // namespace crv::link
+
+namespace crv::link {
+namespace {
+
+class NamedCopy : public ::testing::Test, public LinkedPair {
+ protected:
+  void SetUp() override {
+    for (auto* c : {&a, &b}) {
+      c->protocol.ext.peer_version = kExtensionVersion;
+      c->protocol.ext.peer_features = kFeaturesSpoken;
+      c->settings.copy_newer_only = shell::kYes;
+    }
+    a.c_tree.write("src/Long Name File.txt", "first");
+    set_time(a.c_tree.path("src/Long Name File.txt"), {1700000000, 500});
+  }
+  static void set_time(const std::string& path, timespec t) {
+    const timespec times[2] = {{0, UTIME_OMIT}, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  }
+  void copy() {
+    exchange_listings();
+    a.tag(windows::Half::kLeft, "LONGNA~1.TXT");
+    bool served = false;
+    run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
+    ASSERT_TRUE(served);
+  }
+};
+
+// "Newer only" looks at the target of that host name and its nanoseconds:
+// the DOS stamps of the two times below are the same.
+TEST_F(NamedCopy, NewerOnlyComparesTheTargetOfThatNameToTheNanosecond) {
+  // The target also holds a file whose 8.3 name the source's would have had.
+  b.c_tree.write("dst/LONGNA~1.TXT", "unrelated");
+  copy();
+  EXPECT_EQ(b.c_tree.read("dst/Long Name File.txt"), "first");
+  EXPECT_EQ(b.c_tree.read("dst/LONGNA~1.TXT"), "unrelated");
+  EXPECT_NE(a.screen_text().find("1 File(s) Containing 5 Bytes"), std::string::npos)
+      << a.screen_text();
+
+  copy();  // the same age to the nanosecond: not copied
+  EXPECT_NE(a.screen_text().find("Source same as target (not newer):  . . .     1"),
+            std::string::npos)
+      << a.screen_text();
+
+  a.c_tree.write("src/Long Name File.txt", "later");
+  set_time(a.c_tree.path("src/Long Name File.txt"), {1700000000, 501});
+  copy();
+  EXPECT_EQ(b.c_tree.read("dst/Long Name File.txt"), "later");
+  struct stat st {};
+  ASSERT_EQ(::stat(b.c_tree.path("dst/Long Name File.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 501);
 }
 
 }  // namespace
