@@ -105,6 +105,9 @@ struct CopyState {
   bool file_check = false;
   // Between two Corvanes: this batch's host names, modes and times.
   BatchHostNames names;
+  // Between two Corvanes: a file of this batch goes on from what the target
+  // kept of it when it was interrupted.
+  bool resume = false;
   // For the report: the copy used the whole-file check.
   bool file_check_used = false;
   // For the report: the source and target window paths of the copy.

@@ -34,9 +34,11 @@ using commands::WorkList;
 constexpr int kReadyRow = 23;
 
 // The target side's answer to `step`: `answer`, unless the disk is full
-// (STEP_TARGET_FULL) or Esc was pressed (STEP_ABORT). The code that went
-// out, or nothing when the link was lost.
-std::optional<uint8_t> answer_step(CopyContext& ctx, StepBlock step, uint8_t answer) {
+// (STEP_TARGET_FULL) or Esc was pressed (STEP_ABORT); a resume answer
+// carries `length` and `crc`. The code that went out, or nothing when the
+// link was lost.
+std::optional<uint8_t> answer_step(CopyContext& ctx, StepBlock step, uint8_t answer,
+                                   uint32_t length = 0, uint32_t crc = 0) {
   BlockProtocol& p = protocol_of(ctx);
   const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
   for (;;) {
@@ -48,6 +50,10 @@ std::optional<uint8_t> answer_step(CopyContext& ctx, StepBlock step, uint8_t ans
       step.step_code = answer;
     }
     put_step(p.block, kStepCommand, step);
+    if (step.step_code == kStepResumeHave) {
+      put_u32le(p.block.bytes, step_offset::kResumeLength, length);
+      put_u32le(p.block.bytes, step_offset::kResumeCrc, crc);
+    }
     if (p.send_command(gate_of(ctx))) return step.step_code;
     if (p.driver().clock().monotonic_ms() >= deadline) {
       link_lost(ctx);
@@ -88,13 +94,15 @@ bool file_step_receive(CopyContext& ctx) {
 // started, and the next step tells the sender: a copy that the target ends at
 // a file's first step always means that the file before it did not arrive.
 bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target,
-                    const platform::HostMeta* host, commands::TargetFile& out) {
+                    const platform::HostMeta* host, commands::TargetFile& out, uint32_t start) {
   BlockProtocol& p = protocol_of(ctx);
   p.transfer_total = 0;
   p.receive_errors = 0;
   commands::progress_file_start(ctx);
   std::span<uint8_t> buffer(ctx.state.transfer_buffer);
-  for (commands::PieceCursor pieces(e.size); !pieces.done;) {
+  commands::PieceCursor pieces(e.size);
+  for (uint32_t skipped = 0; skipped < start; skipped += commands::kPieceBytes) pieces.next();
+  while (!pieces.done) {
     const uint32_t n = pieces.next();
     if (!file_step_receive(ctx)) return false;  // `out` removes the partial file
     if (!out.open() && !ctx.state.target_full) {
@@ -149,16 +157,69 @@ Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetF
   return Check::kEnded;
 }
 
+// Before a file's first piece, when the batch may resume: the length this
+// side kept of the file (whole pieces, short of the whole file) and its
+// CRC-32C; then the sender's offset, from which the pieces come. `out` then
+// holds the kept part, or nothing. False when the copy ended.
+bool resume_receive(CopyContext& ctx, const WorkEntry& e, const std::string& target,
+                    const platform::HostMeta* host, const std::string& key,
+                    commands::TargetFile& out, uint32_t& start) {
+  start = 0;
+  if (!take_step(ctx, kStepResumeAsk)) return false;
+  BlockProtocol& p = protocol_of(ctx);
+  StepBlock step = read_step(p.block);
+  uint32_t held = 0;
+  Crc32c crc;
+  if (out.reopen(target, key, host)) {
+    const uint64_t length = out.length().value_or(0);
+    const uint64_t whole = length / commands::kPieceBytes * commands::kPieceBytes;
+    if (whole > 0 && whole < e.size &&
+        out.read_back_first(whole, ctx.state.transfer_buffer,
+                            [&](std::span<const uint8_t> bytes) { crc.update(bytes); }))
+      held = static_cast<uint32_t>(whole);
+  }
+  const auto have = answer_step(ctx, step, kStepResumeHave, held, crc.value());
+  if (!have || *have != kStepResumeHave) {
+    if (have) ctx.state.copy_aborted = commands::kAbortedHere;
+    return false;
+  }
+  if (!take_step(ctx, kStepResumeFrom)) return false;
+  step = read_step(p.block);
+  const uint32_t from = get_u32le(p.block.bytes, step_offset::kResumeLength);
+  if (from > 0 && from == held) {
+    if (!out.cut(from)) ctx.state.target_full = true;  // the answer ends the copy
+    start = from;
+  } else {
+    out.discard();  // it is not the source's any more: the file comes whole
+    if (from != 0) ctx.state.target_full = true;  // an offset this side does not hold
+  }
+  const auto sent = answer_step(ctx, step, kStepContinue);
+  if (!sent) return false;
+  if (*sent == kStepContinue) return true;
+  ctx.state.copy_aborted = commands::kAbortedHere;
+  return false;
+}
+
 // One COPY entry's data, written under a temporary name and put in place
 // only when whole (and, with the whole-file check, only when it matched).
-// False when the copy ended during the file.
+// When the batch may resume, a file interrupted during its pieces keeps
+// what was written of it (whole pieces, each checked as it came) for the
+// next copy of it. False when the copy ended during the file.
 bool receive_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target) {
   commands::start_bytes_copied(ctx.win.console);
   const commands::CarriedName& carried = ctx.state.names.entry(index);
   const platform::HostMeta* host = carried.named() ? &carried.meta : nullptr;
+  const std::string key = ctx.state.resume ? partial_key(e, carried) : std::string();
   for (int attempt = 1;; ++attempt) {
     commands::TargetFile out(ctx.win.fs);
-    if (!receive_pieces(ctx, index, e, target, host, out)) return false;
+    uint32_t start = 0;
+    if (attempt == 1 && ctx.state.resume &&
+        !resume_receive(ctx, e, target, host, key, out, start))
+      return false;
+    if (!receive_pieces(ctx, index, e, target, host, out, start)) {
+      if (ctx.state.resume && out.open()) out.keep(key);
+      return false;
+    }
     if (!ctx.state.file_check) {
       if (out.open() && !out.commit(e)) ctx.state.target_full = true;
       return true;
@@ -299,7 +360,10 @@ bool receive_batch(CopyContext& ctx, uint16_t length, std::optional<uint32_t> na
   const std::string target_dir = directory.value_or(ctx.state.target_path);
   if (!ctx.simulate() && rel_ok) {
     commands::create_target_directories(ctx.win.fs, target_dir);
-    ctx.win.fs.remove_stale_temps(target_dir);
+    // Partial files kept for an entry of this batch are spared.
+    const std::vector<std::string> keys =
+        ctx.state.resume ? pending_partial_keys(ctx.state) : std::vector<std::string>{};
+    ctx.win.fs.remove_stale_temps(target_dir, keys);
   }
   decide_list(ctx, target_dir, rel_ok);
   commands::progress_add_list(ctx);
@@ -393,6 +457,7 @@ void receive_copy(CopyContext& ctx, const CommandBlock& first) {
     c.state.file_check =
         p.ext.last_block_checked && block.bytes[step_offset::kFileCheck] == kFileCheckMark;
     if (c.state.file_check) c.state.file_check_used = true;
+    c.state.resume = c.state.file_check && block.bytes[step_offset::kResume] == kResumeMark;
     std::optional<uint32_t> names_length;
     if (p.ext.last_block_checked && block.bytes[step_offset::kHostNames] == kHostNamesMark)
       names_length = get_u32le(block.bytes, step_offset::kHostNamesLength);

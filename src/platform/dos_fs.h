@@ -228,8 +228,27 @@ class DosFs {
   // file's handle does the same.
   virtual bool discard_temp(FileHandle h) { return close(h); }
   // Removes the temporary files that programs which ended without
-  // committing or discarding them left in a directory.
-  virtual void remove_stale_temps(std::string_view dir) { (void)dir; }
+  // committing or discarding them left in a directory, and the kept ones
+  // (keep_temp) whose keys are not in `keep`.
+  virtual void remove_stale_temps(std::string_view dir, std::span<const std::string> keep = {}) {
+    (void)dir;
+    (void)keep;
+  }
+  // Keeps the temporary file of `h` with what it holds, under `key` (still
+  // a temporary file that no search shows), and releases the handle; a file
+  // kept under that key before is replaced.
+  virtual bool keep_temp(FileHandle h, std::string_view key) {
+    (void)h;
+    (void)key;
+    return false;
+  }
+  // The temporary file kept under `key` in the directory of the entry
+  // `path`, open again as that entry's temporary file (at its start).
+  virtual std::optional<FileHandle> reopen_kept(std::string_view path, std::string_view key) {
+    (void)path;
+    (void)key;
+    return std::nullopt;
+  }
 
   // --- Host names, for copies between two hosts that keep them. File
   // services without them know no host names (nothing, false, refused).

@@ -1275,7 +1275,7 @@ bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
   return true;
 }
 
-void HostDosFs::remove_stale_temps(std::string_view dos_dir) {
+void HostDosFs::remove_stale_temps(std::string_view dos_dir, std::span<const std::string> keep) {
   auto path = resolve_for_change(dos_dir, PathUse::kDirectory);
   if (!path) return;
   auto host = walk(path->drive, path->parts, path->parts.size());
@@ -1291,7 +1291,11 @@ void HostDosFs::remove_stale_temps(std::string_view dos_dir) {
   }
   std::vector<std::string> stale;
   while (dirent* e = readdir(dir)) {
-    if (is_temp_file_name(e->d_name)) stale.emplace_back(e->d_name);
+    if (!is_temp_file_name(e->d_name)) continue;
+    const bool kept = std::any_of(keep.begin(), keep.end(), [&](const std::string& key) {
+      return kept_temp_name(key) == e->d_name;
+    });
+    if (!kept) stale.emplace_back(e->d_name);
   }
   closedir(dir);
   for (const std::string& name : stale) {
@@ -1302,6 +1306,69 @@ void HostDosFs::remove_stale_temps(std::string_view dos_dir) {
       unlinkat(d.get(), name.c_str(), 0);
     ::close(fd);
   }
+}
+
+bool HostDosFs::keep_temp(FileHandle h, std::string_view key) {
+  OpenFile* f = file(h);
+  if (!f) return false;
+  if (!f->temp || key.empty() || key.find('/') != std::string_view::npos)
+    return fail_dos(DosError::kInvalidFunction);
+  const std::string kept = kept_temp_name(key);
+  int err = attempt(f->drive, true, [&] {
+    if (int e = fault(HostOp::kRename, f->path)) return e;
+    if (kept == f->temp_name) return 0;
+    HostFd d = open_dir(f->temp_dir);
+    if (d.get() < 0) return errno;
+    return renameat(d.get(), f->temp_name.c_str(), d.get(), kept.c_str()) == 0 ? 0 : errno;
+  });
+  if (err) {
+    close(h);  // removes it
+    return fail(err, DosError::kAccessDenied);
+  }
+  ::close(f->fd);
+  files_[h - kFirstHandle].reset();
+  return true;
+}
+
+std::optional<FileHandle> HostDosFs::reopen_kept(std::string_view dos_path, std::string_view key) {
+  auto path = resolve_for_change(dos_path, PathUse::kFile);
+  if (!path) return std::nullopt;
+  if (path->parts.empty() || key.empty() || key.find('/') != std::string_view::npos) {
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  auto parent = walk(path->drive, path->parts, path->parts.size() - 1);
+  if (!parent) return std::nullopt;
+  auto slot = std::find(files_.begin(), files_.end(), nullptr);
+  if (slot == files_.end()) {
+    fail_dos(DosError::kTooManyOpenFiles);
+    return std::nullopt;
+  }
+  const std::string name = kept_temp_name(key);
+  const std::string target = join(*parent, name);
+  int fd = open_without_links(target, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) {
+    fail(errno, DosError::kFileNotFound);
+    return std::nullopt;
+  }
+  struct stat st {};
+  // Another copy that holds it goes on with it; a kept file is a plain file.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  auto f = std::make_unique<OpenFile>();
+  f->fd = fd;
+  f->drive = path->drive;
+  f->path = target;
+  f->mode = OpenMode::kReadWrite;
+  f->temp = true;
+  f->temp_dir = *parent;
+  f->temp_name = name;
+  f->entry_dos = path->parts.back();
+  *slot = std::move(f);
+  return static_cast<FileHandle>(kFirstHandle + (slot - files_.begin()));
 }
 
 // ---------------------------------------------------------------- host paths

@@ -73,7 +73,9 @@ class HostDosFs final : public DosFs {
   std::optional<FileHandle> create_temp(std::string_view path) override;
   bool commit_temp(FileHandle h, uint8_t attr) override;
   bool discard_temp(FileHandle h) override { return close(h); }
-  void remove_stale_temps(std::string_view dir) override;
+  void remove_stale_temps(std::string_view dir, std::span<const std::string> keep = {}) override;
+  bool keep_temp(FileHandle h, std::string_view key) override;
+  std::optional<FileHandle> reopen_kept(std::string_view path, std::string_view key) override;
 
   std::optional<HostMeta> host_meta(std::string_view path) override;
   HostNamed find_host_name(std::string_view dir, std::string_view host_name) override;

@@ -124,11 +124,12 @@ Burst documented(const link::CommandBlock& b) { return fuzz::block_burst(BurstKi
 
 // A copy of one new file to this computer, every file checked end to end:
 // the batch start (checked, with the mark), its work list (and, with
-// `names`, the host names table after it), then for the file a step, its
+// `names`, the host names table after it; with `resume`, the two resume
+// steps before the file's data), then for the file a step, its
 // data (as `data_kind`) and the check step, the closing step and the end
 // block.
 Input files_copy(std::string_view kData, BurstKind data_kind,
-                 const commands::BatchHostNames* names = nullptr) {
+                 const commands::BatchHostNames* names = nullptr, bool resume = false) {
   commands::WorkList list;
   list.reset("", 0x10);
   commands::WorkEntry e;
@@ -152,6 +153,12 @@ Input files_copy(std::string_view kData, BurstKind data_kind,
     put_u32le(in.block.bytes, link::step_offset::kHostNamesLength,
               static_cast<uint32_t>(table.size()));
     in.line.push_back({BurstKind::kCheckedData, table});
+  }
+  if (resume) {
+    // What is kept of the file, then the offset the pieces start at.
+    in.block.bytes[link::step_offset::kResume] = link::kResumeMark;
+    in.line.push_back(checked(step({0, link::kStepResumeAsk, 0})));
+    in.line.push_back(checked(step({0, link::kStepResumeFrom, 0})));
   }
   in.line.push_back(checked(step({static_cast<uint16_t>(kData.size()), link::kStepContinue, 0})));
   in.line.push_back({data_kind, {kData.begin(), kData.end()}});
@@ -250,6 +257,8 @@ std::vector<std::pair<std::string, Input>> seeds() {
     names.entries.push_back(
         {commands::CarriedState::kNamed, {"My Holiday Photos 2025.jpeg", 0640, 1700000001, 5}});
     out.emplace_back("0b-files-named", files_copy("named", BurstKind::kCheckedData, &names));
+    out.emplace_back("0b-files-resume",
+                     files_copy("named", BurstKind::kCheckedData, &names, true));
     names.entries[0].meta.name = "../evil.txt";
     out.emplace_back("0b-files-named-hostile",
                      files_copy("named", BurstKind::kCheckedData, &names));
