@@ -94,6 +94,7 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   bool remote_rename(std::string_view new_name) override;
   void report_logged(std::string_view path) override;
   void report_erased(std::string_view path) override;
+  void settle_extensions() override;
 
   // --- The channel the parts that plug in use (file transfer, tree, viewer,
   // path files, batch runner, Options).

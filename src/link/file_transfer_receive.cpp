@@ -105,10 +105,9 @@ bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const st
   while (!pieces.done) {
     const uint32_t n = pieces.next();
     if (!file_step_receive(ctx)) return false;  // `out` removes the partial file
-    if (!out.open() && !ctx.state.target_full) {
-      ctx.state.last_data = index;
-      if (!out.create(target, host)) ctx.state.target_full = true;  // the next step tells the sender
-    }
+    if (!ctx.state.target_full) ctx.state.last_data = index;  // also a file resumed
+    if (!out.open() && !ctx.state.target_full && !out.create(target, host))
+      ctx.state.target_full = true;  // the next step tells the sender
     p.progress_enabled = true;
     bool received = false;
     ProgressDeadline deadline(p, ctx.limits.repeat_ms);

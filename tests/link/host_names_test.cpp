@@ -213,9 +213,10 @@ class NamedCopy : public ::testing::Test, public LinkedPair {
     const timespec times[2] = {{0, UTIME_OMIT}, t};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   }
-  void copy() {
+  void copy(const std::vector<std::string>& more = {}) {
     exchange_listings();
     a.tag(windows::Half::kLeft, "LONGNA~1.TXT");
+    for (const std::string& name : more) a.tag(windows::Half::kLeft, name);
     bool served = false;
     run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b); });
     ASSERT_TRUE(served);
@@ -227,11 +228,26 @@ class NamedCopy : public ::testing::Test, public LinkedPair {
 TEST_F(NamedCopy, NewerOnlyComparesTheTargetOfThatNameToTheNanosecond) {
   // The target also holds a file whose 8.3 name the source's would have had.
   b.c_tree.write("dst/LONGNA~1.TXT", "unrelated");
-  copy();
+  const std::string longest = std::string(96, 'z') + ".txt";
+  a.c_tree.write("src/" + longest, "zz");
+  for (auto* c : {&a, &b}) c->settings.generate_report = shell::kYes;
+  copy({"ZZZZZZ~1.TXT"});
   EXPECT_EQ(b.c_tree.read("dst/Long Name File.txt"), "first");
   EXPECT_EQ(b.c_tree.read("dst/LONGNA~1.TXT"), "unrelated");
-  EXPECT_NE(a.screen_text().find("1 File(s) Containing 5 Bytes"), std::string::npos)
+  EXPECT_EQ(b.c_tree.read("dst/" + longest), "zz");
+  EXPECT_NE(a.screen_text().find("2 File(s) Containing 7 Bytes"), std::string::npos)
       << a.screen_text();
+  // Both reports and screens name the files by their host names, a long
+  // one cut to the path field's 64 characters.
+  const std::string cut = "..." + longest.substr(longest.size() - 61);
+  for (auto* c : {&a, &b}) {
+    ASSERT_EQ(c->report.lists.size(), 1u);
+    std::vector<std::string> names;
+    for (const auto& e : c->report.lists[0].entries) names.push_back(e.second);
+    EXPECT_EQ(names, (std::vector<std::string>{"Long Name File.txt", cut}));
+    EXPECT_NE(c->screen_text().find("\\Long Name File.txt"), std::string::npos)
+        << c->screen_text();
+  }
 
   copy();  // the same age to the nanosecond: not copied
   EXPECT_NE(a.screen_text().find("Source same as target (not newer):  . . .     1"),
