@@ -134,6 +134,7 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   // which the offer is tried before this life of the link gives up on it
   // (the other computer acknowledges it even when it ignores it).
   uint8_t offer_attempts = 0;
+  bool settle_tried = false;  // settle_extensions, once in a life of the link
   static constexpr uint8_t kOfferAttemptsMax = 5;
 
  private:

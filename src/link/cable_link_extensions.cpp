@@ -33,8 +33,12 @@ void CableLink::offer_extensions() {
 
 void CableLink::settle_extensions() {
   LinkExtension& ext = protocol_.ext;
-  if (local() || !ext.allowed || !ext.offer_due) return;
+  // Once in a life of the link: a computer that speaks only the documented
+  // protocol costs that wait once. (This side's offer may have gone through
+  // while the other's answer was lost to this side's next command.)
+  if (local() || !ext.allowed || ext.peer_version != 0 || settle_tried) return;
   if (!c_.window_model.listing.has_listing(windows::Half::kRight)) return;
+  settle_tried = true;
   encode_offer(protocol_.block, our_offer(kOfferRole));
   bool sent = false;
   for (int attempt = 0; attempt < kAnswerAttempts && !sent; ++attempt)

@@ -8,8 +8,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <thread>
-
 #include "support/tmux_pair.h"
 
 namespace crv::shell {
@@ -57,8 +55,7 @@ class CrvLinkedHostNames : public ::testing::Test {
     b = std::make_unique<TmuxPane>(80, 25, pair.command('b', b_args), "b");
     ASSERT_TRUE(a->wait_for_text("OTHER   .TXT", screen)) << screen;
     ASSERT_TRUE(b->wait_for_text("SHAREO~1", screen)) << screen;
-    // The two offer each other the extension on their first idle passes.
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // At once: a copy begun as the link comes up settles the extension first.
     a->send_keys("c");
     ASSERT_TRUE(a->wait_for_text("Copy complete.", screen, std::chrono::seconds(60))) << screen;
     copy_screen = screen;
