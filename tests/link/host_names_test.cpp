@@ -98,6 +98,7 @@ class ForgedNames : public ::testing::Test, public LinkedPair {
   struct Batch {
     std::string rel_path;
     BatchHostNames names;
+    uint8_t last_attr = 0x20;  // the DOS attributes of the batch's last entry
   };
   // The forged sender: each batch with its host names table; entries the
   // target takes are sent as a real sender would ("abc"). The decisions
@@ -119,7 +120,7 @@ class ForgedNames : public ::testing::Test, public LinkedPair {
         commands::WorkEntry e;
         e.name = "E" + std::to_string(i) + ".TXT";
         e.size = 3;
-        e.attr = 0x20;
+        e.attr = i + 1 == batch.names.entries.size() ? batch.last_attr : 0x20;
         list.append(e);
       }
       const std::vector<uint8_t> table = encode_host_names(batch.names);
@@ -158,9 +159,10 @@ TEST_F(ForgedNames, NamesThatWouldLeaveTheDirectoryOrTheDriveAreRefused) {
                                             "linkdir"};
   for (const std::string& n : hostile)
     flat.entries.push_back(named(n));
-  flat.entries.push_back(named("Fine name.txt", 0600));  // so the batch is seen to work
+  // So that the batch is seen to work: read-only in DOS, it loses its w bits.
+  flat.entries.push_back(named("Fine name.txt", 0664));
   const std::vector<Batch> batches = {
-      {"", flat},
+      {"", flat, platform::kAttrReadOnly | platform::kAttrArchive},
       {"SUB", {true, {named("..")}, {named("evil.txt")}, {}}},
       {"SUB", {true, {named("linkdir")}, {named("evil.txt")}, {}}},
       {"SUB", {true, {named("a/b")}, {named("evil.txt")}, {}}},
@@ -177,6 +179,9 @@ TEST_F(ForgedNames, NamesThatWouldLeaveTheDirectoryOrTheDriveAreRefused) {
     EXPECT_EQ(decisions[i][0], commands::kSkipSilent) << i;
 
   EXPECT_EQ(b.c_tree.read("dst/Fine name.txt"), "abc");
+  struct stat st {};
+  ASSERT_EQ(::stat(b.c_tree.path("dst/Fine name.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
   EXPECT_EQ(outside.read("victim.txt"), "original");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside.root()),
                           std::filesystem::directory_iterator()),

@@ -65,7 +65,7 @@ class ResumeInFile : public ::testing::Test, public LinkedPair {
     run_both([&] { EXPECT_TRUE(commands::resume_copy(a.ctx)); },
              [&] { served = serve_one_copy(b, 120000); });
     EXPECT_TRUE(served);
-    EXPECT_EQ(a.pending_operation, 0);
+    EXPECT_EQ(a.pending_operation, 0) << a.screen_text() << b.screen_text();
     return sent_.load();
   }
   void expect_arrived_whole() {
