@@ -40,7 +40,8 @@ BatchHostNames gather_host_names(platform::DosFs& fs, std::string_view window_pa
   }
   const std::string source_dir = list_source_directory(window_path, rel);
   for (size_t i = 0; i < list.entry_count(); ++i)
-    names.entries.push_back(carried_of(fs.host_meta(join_dos_path(source_dir, list.entry(i).name))));
+    names.entries.push_back(
+        carried_of(fs.host_meta(join_dos_path(source_dir, list.entry(i).name))));
   return names;
 }
 

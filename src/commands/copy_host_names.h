@@ -27,7 +27,7 @@ struct CarriedName {
 };
 
 struct BatchHostNames {
-  bool carried = false;  // this batch came with host names
+  bool carried = false;              // this batch came with host names
   std::vector<CarriedName> dirs;     // one per part of rel_path (none for an Import's list)
   std::vector<CarriedName> entries;  // one per WorkList entry
   // Target side: the DOS path each named directory was made at.

@@ -104,7 +104,7 @@ bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const st
   for (uint32_t skipped = 0; skipped < start; skipped += commands::kPieceBytes) pieces.next();
   while (!pieces.done) {
     const uint32_t n = pieces.next();
-    if (!file_step_receive(ctx)) return false;  // `out` removes the partial file
+    if (!file_step_receive(ctx)) return false;                // `out` removes the partial file
     if (!ctx.state.target_full) ctx.state.last_data = index;  // also a file resumed
     if (!out.open() && !ctx.state.target_full && !out.create(target, host))
       ctx.state.target_full = true;  // the next step tells the sender
@@ -212,8 +212,7 @@ bool receive_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std:
   for (int attempt = 1;; ++attempt) {
     commands::TargetFile out(ctx.win.fs);
     uint32_t start = 0;
-    if (attempt == 1 && ctx.state.resume &&
-        !resume_receive(ctx, e, target, host, key, out, start))
+    if (attempt == 1 && ctx.state.resume && !resume_receive(ctx, e, target, host, key, out, start))
       return false;
     if (!receive_pieces(ctx, index, e, target, host, out, start)) {
       if (ctx.state.resume && out.open()) out.keep(key);
@@ -353,8 +352,8 @@ bool receive_batch(CopyContext& ctx, uint16_t length, std::optional<uint32_t> na
       commands::received_list_directory(ctx.state, ctx.state.target_path, list.rel_path());
   if (names_refused) directory.reset();
   if (directory && !ctx.state.names.dirs.empty())
-    directory = commands::named_target_directory(ctx.win.fs, ctx.state.target_path,
-                                                 list.rel_path(), ctx.state.names, ctx.simulate());
+    directory = commands::named_target_directory(ctx.win.fs, ctx.state.target_path, list.rel_path(),
+                                                 ctx.state.names, ctx.simulate());
   const bool rel_ok = directory.has_value();
   const std::string target_dir = directory.value_or(ctx.state.target_path);
   if (!ctx.simulate() && rel_ok) {

@@ -173,8 +173,8 @@ std::optional<Crc32c> source_prefix_crc(CopyContext& ctx, const std::string& sou
 // how much it kept of the file and that part's CRC-32C; when it is the
 // source's, the pieces start after it (`crc` then holds it). The offset
 // they start at, or nothing when the copy ended.
-std::optional<uint32_t> resume_send(CopyContext& ctx, const WorkEntry& e,
-                                    const std::string& source, Crc32c& crc) {
+std::optional<uint32_t> resume_send(CopyContext& ctx, const WorkEntry& e, const std::string& source,
+                                    Crc32c& crc) {
   BlockProtocol& p = protocol_of(ctx);
   const auto ask = exchange_step(ctx, 0, kStepResumeAsk);
   if (!ask) return std::nullopt;

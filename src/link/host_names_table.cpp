@@ -26,7 +26,8 @@ void put_record(std::vector<uint8_t>& out, const CarriedName& c) {
   put_u32le(b, at + rec::kMtimeSec + 4, static_cast<uint32_t>(sec >> 32));
   put_u32le(b, at + rec::kMtimeNsec, c.meta.mtime_ns);
   put_u16le(b, at + rec::kNameLength, static_cast<uint16_t>(c.meta.name.size()));
-  std::copy(c.meta.name.begin(), c.meta.name.end(), out.begin() + static_cast<std::ptrdiff_t>(at + rec::kName));
+  std::copy(c.meta.name.begin(), c.meta.name.end(),
+            out.begin() + static_cast<std::ptrdiff_t>(at + rec::kName));
 }
 
 // One record at `at`; nothing when it runs past the table.
@@ -64,7 +65,8 @@ std::vector<uint8_t> encode_host_names(const commands::BatchHostNames& names) {
 
 std::optional<commands::BatchHostNames> decode_host_names(std::span<const uint8_t> table,
                                                           size_t dir_count, size_t entry_count) {
-  if (table.size() < host_names_offset::kRecords || table.size() > kHostNamesMax) return std::nullopt;
+  if (table.size() < host_names_offset::kRecords || table.size() > kHostNamesMax)
+    return std::nullopt;
   if (table[host_names_offset::kVersion] != kHostNamesVersion ||
       table[host_names_offset::kDirCount] != dir_count ||
       get_u16le(table, host_names_offset::kEntryCount) != entry_count)

@@ -1229,8 +1229,9 @@ bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
   }
 
   if (f->host) {
-    timespec times[2] = {{0, UTIME_OMIT},
-                         {static_cast<time_t>(f->host->mtime_s), static_cast<long>(f->host->mtime_ns)}};
+    timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(f->host->mtime_s), static_cast<long>(f->host->mtime_ns)}};
     int err = attempt(f->drive, true, [&] {
       if (int e = fault(HostOp::kSetTimes, f->path)) return e;
       if (int e = fault(HostOp::kChmod, f->path)) return e;

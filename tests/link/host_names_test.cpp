@@ -3,9 +3,8 @@
 // drive, through a link): every such entry and directory is refused and
 // nothing outside the drive changes.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -47,7 +46,7 @@ TEST(HostNamesTable, NamesNoEntryMayHaveAreRefusedAndTheRestKept) {
       {".", 0, CarriedState::kRefused},
       {std::string("a\0b", 3), 0, CarriedState::kRefused},
       {".~crv-partial.1.2.3", 0, CarriedState::kRefused},  // would never be listed
-      {"late", 1000000000, CarriedState::kRefused},         // no such time
+      {"late", 1000000000, CarriedState::kRefused},        // no such time
   };
   BatchHostNames sent;
   sent.dirs.push_back(named("Project Notes", 0750));
@@ -153,12 +152,10 @@ class ForgedNames : public ::testing::Test, public LinkedPair {
 
 TEST_F(ForgedNames, NamesThatWouldLeaveTheDirectoryOrTheDriveAreRefused) {
   BatchHostNames flat{true, {}, {}, {}};
-  const std::vector<std::string> hostile = {"../evil.txt",         "sub/evil.txt",
-                                            std::string("evil\0.txt", 9), std::string(256, 'e'),
-                                            "..",                  "escape",
-                                            "linkdir"};
-  for (const std::string& n : hostile)
-    flat.entries.push_back(named(n));
+  const std::vector<std::string> hostile = {
+      "../evil.txt", "sub/evil.txt", std::string("evil\0.txt", 9), std::string(256, 'e'), "..",
+      "escape",      "linkdir"};
+  for (const std::string& n : hostile) flat.entries.push_back(named(n));
   // So that the batch is seen to work: read-only in DOS, it loses its w bits.
   flat.entries.push_back(named("Fine name.txt", 0664));
   const std::vector<Batch> batches = {
@@ -250,8 +247,7 @@ TEST_F(NamedCopy, NewerOnlyComparesTheTargetOfThatNameToTheNanosecond) {
     std::vector<std::string> names;
     for (const auto& e : c->report.lists[0].entries) names.push_back(e.second);
     EXPECT_EQ(names, (std::vector<std::string>{"Long Name File.txt", cut}));
-    EXPECT_NE(c->screen_text().find("\\Long Name File.txt"), std::string::npos)
-        << c->screen_text();
+    EXPECT_NE(c->screen_text().find("\\Long Name File.txt"), std::string::npos) << c->screen_text();
   }
 
   copy();  // the same age to the nanosecond: not copied

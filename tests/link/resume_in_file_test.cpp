@@ -46,8 +46,7 @@ class ResumeInFile : public ::testing::Test, public LinkedPair {
       return static_cast<double>(sent_.load()) > fraction * kFileSize;
     });
     bool served = false;
-    run_both([&] { commands::copy_tagged(a.ctx); },
-             [&] { served = serve_one_copy(b, 120000); });
+    run_both([&] { commands::copy_tagged(a.ctx); }, [&] { served = serve_one_copy(b, 120000); });
     ASSERT_TRUE(served);
     ASSERT_NE(a.pending_operation & 0x0F, 0) << "the copy was not interrupted";
     ASSERT_FALSE(b.c_tree.exists("dst/Holiday Video.mkv"));

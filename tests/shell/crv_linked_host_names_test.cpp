@@ -3,9 +3,8 @@
 // times arrive as they are; with one side started --no-extensions the copy
 // is the documented one (8.3 names, DOS times, the host's default mode).
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "support/tmux_pair.h"
@@ -14,8 +13,8 @@ namespace crv::shell {
 namespace {
 
 using test::line_of;
-using test::TmuxPane;
 using test::TmuxPair;
+using test::TmuxPane;
 
 struct Source {
   const char* path;  // below a/drive
@@ -94,8 +93,7 @@ TEST_F(CrvLinkedHostNames, NamesModesAndTimesArriveExactBetweenTwoCorvanes) {
   EXPECT_NE(copy_screen.find("Ready to send C:\\SHAREO~1\\My Holiday Photos 2025.jpeg"),
             std::string::npos)
       << copy_screen;
-  EXPECT_NE(screen.find("Receiving C:\\SHAREO~1\\PROJEC~1\\build.sh"), std::string::npos)
-      << screen;
+  EXPECT_NE(screen.find("Receiving C:\\SHAREO~1\\PROJEC~1\\build.sh"), std::string::npos) << screen;
 }
 
 TEST_F(CrvLinkedHostNames, WithNoExtensionsOnOneSideTheCopyIsTheDosOne) {

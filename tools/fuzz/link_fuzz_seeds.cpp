@@ -257,8 +257,7 @@ std::vector<std::pair<std::string, Input>> seeds() {
     names.entries.push_back(
         {commands::CarriedState::kNamed, {"My Holiday Photos 2025.jpeg", 0640, 1700000001, 5}});
     out.emplace_back("0b-files-named", files_copy("named", BurstKind::kCheckedData, &names));
-    out.emplace_back("0b-files-resume",
-                     files_copy("named", BurstKind::kCheckedData, &names, true));
+    out.emplace_back("0b-files-resume", files_copy("named", BurstKind::kCheckedData, &names, true));
     names.entries[0].meta.name = "../evil.txt";
     out.emplace_back("0b-files-named-hostile",
                      files_copy("named", BurstKind::kCheckedData, &names));
