@@ -17,7 +17,11 @@ inline constexpr uint8_t kTargetLookupMask = 0x17;
 // Decides an entry against the target directory `target_dir` (the target
 // window's directory with the batch's rel_path). A read-only target that may
 // be overwritten loses all its attributes here, whatever happens later.
+// With `source` (the host name, mode and time a batch between two Corvanes
+// carries) the target is the file of that host name, and "newer" and "same
+// age" compare the two host times where both are known.
 Decision decide_entry(platform::DosFs& fs, const shell::SettingsRecord& s,
-                      std::string_view target_dir, const WorkEntry& entry);
+                      std::string_view target_dir, const WorkEntry& entry,
+                      const platform::HostMeta* source = nullptr);
 
 }  // namespace crv::commands

@@ -139,6 +139,7 @@ bool local_send_work_list(CopyContext& ctx, std::string_view source_base,
                           std::string_view target_base) {
   WorkList& list = ctx.state.work_list;
   begin_list(ctx);
+  ctx.state.names = {};  // host names cross only between two Corvanes
   const std::string source_dir = batch_directory(source_base, list.rel_path());
   const std::string target_dir = batch_directory(target_base, list.rel_path());
   if (!ctx.simulate()) {

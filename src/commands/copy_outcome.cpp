@@ -93,7 +93,8 @@ void report_entries(CopyContext& ctx, size_t count) {
   std::vector<std::string> names;
   std::vector<CopyReport::Entry> entries;
   names.reserve(count);
-  for (size_t i = 0; i < count && i < list.entry_count(); ++i) names.push_back(list.entry(i).name);
+  for (size_t i = 0; i < count && i < list.entry_count(); ++i)
+    names.push_back(shown_name(ctx.state.names, i, list.entry(i).name));
   for (size_t i = 0; i < names.size(); ++i) entries.push_back({list.decision(i), names[i]});
   // A list an Import drove names its target directory in full; its source
   // is the serving computer's directory.

@@ -59,6 +59,7 @@ bool start_run(CopyContext& ctx, CopyRun run) {
     return false;
   }
   if (run != CopyRun::kWildcopy && !copy_checks(ctx)) return false;
+  if (ctx.remote()) ctx.win.link.settle_extensions();
   if (run == CopyRun::kWildcopy) {
     st.filter.set_from_specs(st.include_spec, st.exclude_spec);
   } else {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/copy_filters.h"
+#include "commands/copy_host_names.h"
 #include "commands/copy_records.h"
 #include "commands/xport_path_file.h"
 #include "link/copy_abort_codes.h"
@@ -101,6 +102,11 @@ struct CopyState {
   // Both sides check every file of this batch end to end (CRC-32C of the
   // whole file) before it is committed; set from the batch-start block.
   bool file_check = false;
+  // Between two Corvanes: this batch's host names, modes and times.
+  BatchHostNames names;
+  // Between two Corvanes: a file of this batch goes on from what the target
+  // kept of it when it was interrupted.
+  bool resume = false;
   // For the report: the copy used the whole-file check.
   bool file_check_used = false;
   // For the report: the source and target window paths of the copy.

@@ -29,10 +29,36 @@ void create_target_directories(platform::DosFs& fs, std::string_view dir) {
   make_prefixes(fs, path);
 }
 
-bool TargetFile::create(std::string_view path) {
+bool TargetFile::create(std::string_view path, const platform::HostMeta* host) {
   discard();
   handle_ = fs_.create_temp(path);
+  if (handle_ && host && !fs_.name_temp(*handle_, *host)) discard();
   return handle_.has_value();
+}
+
+bool TargetFile::reopen(std::string_view path, std::string_view key,
+                        const platform::HostMeta* host) {
+  discard();
+  handle_ = fs_.reopen_kept(path, key);
+  if (handle_ && host && !fs_.name_temp(*handle_, *host)) discard();
+  return handle_.has_value();
+}
+
+std::optional<uint64_t> TargetFile::length() {
+  if (!handle_) return std::nullopt;
+  return fs_.seek(*handle_, 0, platform::SeekOrigin::kEnd);
+}
+
+bool TargetFile::cut(uint64_t length) {
+  if (!handle_ || !fs_.seek(*handle_, static_cast<int64_t>(length), platform::SeekOrigin::kStart))
+    return false;
+  return fs_.write(*handle_, {}).has_value();  // writing nothing sets the end here
+}
+
+void TargetFile::keep(std::string_view key) {
+  if (!handle_) return;
+  fs_.keep_temp(*handle_, key);
+  handle_.reset();
 }
 
 bool TargetFile::write(std::span<const uint8_t> data) {

@@ -4,6 +4,7 @@
 // becomes the real entry only once it is whole, with the source's date,
 // time and attributes.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,7 +30,8 @@ class TargetFile {
   ~TargetFile() { discard(); }
 
   // Starts the file for the entry at `path`; false when it cannot be made.
-  bool create(std::string_view path);
+  // With `host` it is committed under that host name, mode and time.
+  bool create(std::string_view path, const platform::HostMeta* host = nullptr);
   // False on a short or failed write.
   bool write(std::span<const uint8_t> data);
   // Copies `count` bytes from an open source; how it ended.
@@ -47,6 +49,28 @@ class TargetFile {
       take(std::span<const uint8_t>(buffer.first(*n)));
     }
   }
+  // Reads back its first `count` bytes the same way; false when they cannot
+  // all be read.
+  template <class Take>
+  bool read_back_first(uint64_t count, std::span<uint8_t> buffer, Take take) {
+    if (!handle_ || !fs_.seek(*handle_, 0, platform::SeekOrigin::kStart)) return false;
+    while (count > 0) {
+      const auto n = fs_.read(*handle_, buffer.first(std::min<uint64_t>(count, buffer.size())));
+      if (!n || *n == 0) return false;
+      take(std::span<const uint8_t>(buffer.first(*n)));
+      count -= *n;
+    }
+    return true;
+  }
+  // The file kept under `key` for the entry at `path` (keep), open again;
+  // false when there is none.
+  bool reopen(std::string_view path, std::string_view key, const platform::HostMeta* host);
+  // Its length; nothing when it cannot be told.
+  std::optional<uint64_t> length();
+  // Cuts it to `length` bytes, the next write going after them.
+  bool cut(uint64_t length);
+  // Keeps what was written under `key` for a later copy to go on with.
+  void keep(std::string_view key);
   // Gives it the entry's date, time and attributes and puts it in place.
   bool commit(const WorkEntry& e);
   // Drops what was written; an existing target stays as it was.

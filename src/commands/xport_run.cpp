@@ -142,6 +142,7 @@ void run_xport(CopyContext& ctx, std::string_view name) {
     return;
   }
   const CopyProgressLine progress(ctx);
+  if (ctx.remote()) win.link.settle_extensions();
   prepare_copy(ctx);
   pc.exporting = true;
   do {
@@ -170,6 +171,7 @@ void run_import(CopyContext& ctx, std::string_view name) {
   if (!ctx.remote() || !ctx.protocol) return;
   PathFileCopy& pc = ctx.state.path_copy;
   if (!open_path_file(ctx, name)) return;
+  ctx.win.link.settle_extensions();
   if (!request_next_file(ctx)) {
     end_import(ctx.state);
     link::link_lost(ctx);

@@ -122,6 +122,7 @@ void CableLink::reset_link() {
   windows::WindowModel& m = c_.window_model;
   protocol_.ext.forget_peer();
   offer_attempts = 0;
+  settle_tried = false;
   m.listing.put_marker(windows::Half::kRight, 0, windows::kNoListing);
   m.right_state = windows::kInitialRightState;
   m.listing_changed = true;

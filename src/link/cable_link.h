@@ -94,6 +94,7 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   bool remote_rename(std::string_view new_name) override;
   void report_logged(std::string_view path) override;
   void report_erased(std::string_view path) override;
+  void settle_extensions() override;
 
   // --- The channel the parts that plug in use (file transfer, tree, viewer,
   // path files, batch runner, Options).
@@ -133,6 +134,7 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   // which the offer is tried before this life of the link gives up on it
   // (the other computer acknowledges it even when it ignores it).
   uint8_t offer_attempts = 0;
+  bool settle_tried = false;  // settle_extensions, once in a life of the link
   static constexpr uint8_t kOfferAttemptsMax = 5;
 
  private:

@@ -11,6 +11,8 @@ namespace crv::link {
 namespace {
 
 constexpr int kAnswerAttempts = 3;
+// How long a copy that settles the extension waits for the answer.
+constexpr uint64_t kSettleMs = 500;
 
 Offer our_offer(uint8_t role) { return {kExtensionVersion, role, kFeaturesSpoken}; }
 
@@ -26,6 +28,29 @@ void CableLink::offer_extensions() {
     ext.offer_due = false;
   } else if (ui_.peek_key()) {
     --offer_attempts;  // given way to a key: not an attempt the other side saw fail
+  }
+}
+
+void CableLink::settle_extensions() {
+  LinkExtension& ext = protocol_.ext;
+  // Once in a life of the link: a computer that speaks only the documented
+  // protocol costs that wait once. (This side's offer may have gone through
+  // while the other's answer was lost to this side's next command.)
+  if (local() || !ext.allowed || ext.peer_version != 0 || settle_tried) return;
+  if (!c_.window_model.listing.has_listing(windows::Half::kRight)) return;
+  settle_tried = true;
+  encode_offer(protocol_.block, our_offer(kOfferRole));
+  bool sent = false;
+  for (int attempt = 0; attempt < kAnswerAttempts && !sent; ++attempt)
+    sent = protocol_.send_command_block();
+  if (!sent) return;
+  ext.offer_due = false;
+  // A computer that speaks the extension answers at once; one that does not
+  // has acknowledged the block and says nothing. What else comes meanwhile
+  // is handled as the idle loop would.
+  const uint64_t deadline = c_.host.clock.monotonic_ms() + kSettleMs;
+  while (ext.peer_version == 0 && c_.host.clock.monotonic_ms() < deadline) {
+    if (protocol_.receive_command_block()) dispatch_command();
   }
 }
 

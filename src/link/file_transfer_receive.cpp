@@ -18,6 +18,7 @@
 #include "link/crc32.h"
 #include "link/file_transfer.h"
 #include "link/file_transfer_steps.h"
+#include "link/host_names_table.h"
 #include "platform/le_bytes.h"
 #include "shell/pending_operation.h"
 #include "ui/input.h"
@@ -33,9 +34,11 @@ using commands::WorkList;
 constexpr int kReadyRow = 23;
 
 // The target side's answer to `step`: `answer`, unless the disk is full
-// (STEP_TARGET_FULL) or Esc was pressed (STEP_ABORT). The code that went
-// out, or nothing when the link was lost.
-std::optional<uint8_t> answer_step(CopyContext& ctx, StepBlock step, uint8_t answer) {
+// (STEP_TARGET_FULL) or Esc was pressed (STEP_ABORT); a resume answer
+// carries `length` and `crc`. The code that went out, or nothing when the
+// link was lost.
+std::optional<uint8_t> answer_step(CopyContext& ctx, StepBlock step, uint8_t answer,
+                                   uint32_t length = 0, uint32_t crc = 0) {
   BlockProtocol& p = protocol_of(ctx);
   const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
   for (;;) {
@@ -47,6 +50,10 @@ std::optional<uint8_t> answer_step(CopyContext& ctx, StepBlock step, uint8_t ans
       step.step_code = answer;
     }
     put_step(p.block, kStepCommand, step);
+    if (step.step_code == kStepResumeHave) {
+      put_u32le(p.block.bytes, step_offset::kResumeLength, length);
+      put_u32le(p.block.bytes, step_offset::kResumeCrc, crc);
+    }
     if (p.send_command(gate_of(ctx))) return step.step_code;
     if (p.driver().clock().monotonic_ms() >= deadline) {
       link_lost(ctx);
@@ -87,19 +94,20 @@ bool file_step_receive(CopyContext& ctx) {
 // started, and the next step tells the sender: a copy that the target ends at
 // a file's first step always means that the file before it did not arrive.
 bool receive_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target,
-                    commands::TargetFile& out) {
+                    const platform::HostMeta* host, commands::TargetFile& out, uint32_t start) {
   BlockProtocol& p = protocol_of(ctx);
   p.transfer_total = 0;
   p.receive_errors = 0;
   commands::progress_file_start(ctx);
   std::span<uint8_t> buffer(ctx.state.transfer_buffer);
-  for (commands::PieceCursor pieces(e.size); !pieces.done;) {
+  commands::PieceCursor pieces(e.size);
+  for (uint32_t skipped = 0; skipped < start; skipped += kMaxDataBlock) pieces.next();
+  while (!pieces.done) {
     const uint32_t n = pieces.next();
-    if (!file_step_receive(ctx)) return false;  // `out` removes the partial file
-    if (!out.open() && !ctx.state.target_full) {
-      ctx.state.last_data = index;
-      if (!out.create(target)) ctx.state.target_full = true;  // the next step tells the sender
-    }
+    if (!file_step_receive(ctx)) return false;                // `out` removes the partial file
+    if (!ctx.state.target_full) ctx.state.last_data = index;  // also a file resumed
+    if (!out.open() && !ctx.state.target_full && !out.create(target, host))
+      ctx.state.target_full = true;  // the next step tells the sender
     p.progress_enabled = true;
     bool received = false;
     ProgressDeadline deadline(p, ctx.limits.repeat_ms);
@@ -148,14 +156,68 @@ Check file_check_receive(CopyContext& ctx, const WorkEntry& e, commands::TargetF
   return Check::kEnded;
 }
 
+// Before a file's first piece, when the batch may resume: the length this
+// side kept of the file (whole pieces, short of the whole file) and its
+// CRC-32C; then the sender's offset, from which the pieces come. `out` then
+// holds the kept part, or nothing. False when the copy ended.
+bool resume_receive(CopyContext& ctx, const WorkEntry& e, const std::string& target,
+                    const platform::HostMeta* host, const std::string& key,
+                    commands::TargetFile& out, uint32_t& start) {
+  start = 0;
+  if (!take_step(ctx, kStepResumeAsk)) return false;
+  BlockProtocol& p = protocol_of(ctx);
+  StepBlock step = read_step(p.block);
+  uint32_t held = 0;
+  Crc32c crc;
+  if (out.reopen(target, key, host)) {
+    const uint64_t length = out.length().value_or(0);
+    const uint64_t whole = length / kMaxDataBlock * kMaxDataBlock;
+    if (whole > 0 && whole < e.size &&
+        out.read_back_first(whole, ctx.state.transfer_buffer,
+                            [&](std::span<const uint8_t> bytes) { crc.update(bytes); }))
+      held = static_cast<uint32_t>(whole);
+  }
+  const auto have = answer_step(ctx, step, kStepResumeHave, held, crc.value());
+  if (!have || *have != kStepResumeHave) {
+    if (have) ctx.state.copy_aborted = commands::kAbortedHere;
+    return false;
+  }
+  if (!take_step(ctx, kStepResumeFrom)) return false;
+  step = read_step(p.block);
+  const uint32_t from = get_u32le(p.block.bytes, step_offset::kResumeLength);
+  if (from > 0 && from == held) {
+    if (!out.cut(from)) ctx.state.target_full = true;  // the answer ends the copy
+    start = from;
+  } else {
+    out.discard();  // it is not the source's any more: the file comes whole
+    if (from != 0) ctx.state.target_full = true;  // an offset this side does not hold
+  }
+  const auto sent = answer_step(ctx, step, kStepContinue);
+  if (!sent) return false;
+  if (*sent == kStepContinue) return true;
+  ctx.state.copy_aborted = commands::kAbortedHere;
+  return false;
+}
+
 // One COPY entry's data, written under a temporary name and put in place
 // only when whole (and, with the whole-file check, only when it matched).
-// False when the copy ended during the file.
+// When the batch may resume, a file interrupted during its pieces keeps
+// what was written of it (whole pieces, each checked as it came) for the
+// next copy of it. False when the copy ended during the file.
 bool receive_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& target) {
   commands::start_bytes_copied(ctx.win.console);
+  const commands::CarriedName& carried = ctx.state.names.entry(index);
+  const platform::HostMeta* host = carried.named() ? &carried.meta : nullptr;
+  const std::string key = ctx.state.resume ? partial_key(e, carried) : std::string();
   for (int attempt = 1;; ++attempt) {
     commands::TargetFile out(ctx.win.fs);
-    if (!receive_pieces(ctx, index, e, target, out)) return false;
+    uint32_t start = 0;
+    if (attempt == 1 && ctx.state.resume && !resume_receive(ctx, e, target, host, key, out, start))
+      return false;
+    if (!receive_pieces(ctx, index, e, target, host, out, start)) {
+      if (ctx.state.resume && out.open()) out.keep(key);
+      return false;
+    }
     if (!ctx.state.file_check) {
       if (out.open() && !out.commit(e)) ctx.state.target_full = true;
       return true;
@@ -178,11 +240,14 @@ void decide_list(CopyContext& ctx, const std::string& target_dir, bool rel_ok) {
   WorkList& list = ctx.state.work_list;
   for (size_t i = 0; i < list.entry_count(); ++i) {
     const WorkEntry e = list.entry(i);
-    if (!rel_ok || !commands::received_name_allowed(ctx.state, list.rel_path(), e.name)) {
+    const commands::CarriedName& carried = ctx.state.names.entry(i);
+    if (!rel_ok || !commands::received_name_allowed(ctx.state, list.rel_path(), e.name) ||
+        carried.state == commands::CarriedState::kRefused) {
       list.set_decision(i, commands::kSkipSilent);
       continue;
     }
-    list.set_decision(i, commands::decide_entry(ctx.win.fs, ctx.settings(), target_dir, e));
+    list.set_decision(i, commands::decide_entry(ctx.win.fs, ctx.settings(), target_dir, e,
+                                                carried.named() ? &carried.meta : nullptr));
   }
 }
 
@@ -196,9 +261,10 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
     uint8_t d = list.decision(i);
     if (d == commands::kSkipSilent) continue;
     const std::string target = commands::join_dos_path(target_dir, e.name);
+    const std::string shown = commands::shown_path(ctx.state.names, i, target_dir, e.name);
     commands::outcome_start(ctx);
     if (d == commands::kAskOverwrite) {
-      commands::write_overwrite_question(con, target);
+      commands::write_overwrite_question(con, shown);
       if (ctx.simulate()) {
         if (!file_step_receive(ctx)) return false;
         continue;
@@ -217,7 +283,7 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
       d = commands::kCopy;
     }
     if (d == commands::kCopy) {
-      commands::announce_receive(con, target, e.size);
+      commands::announce_receive(con, shown, e.size);
       if (ctx.simulate()) {
         if (!file_step_receive(ctx)) return false;
         continue;
@@ -228,14 +294,42 @@ bool handle_entries(CopyContext& ctx, const std::string& target_dir) {
       continue;
     }
     if (!file_step_receive(ctx)) return false;
-    commands::write_not_copied(ctx, target, d, false);
+    commands::write_not_copied(ctx, shown, d, false);
   }
   commands::handling(ctx, list.entry_count());
   return file_step_receive(ctx);
 }
 
-// One batch after its start block; false when the link was lost.
-bool receive_batch(CopyContext& ctx, uint16_t length) {
+// The rel_path parts a host names table has records for: none for an
+// Import's list, which names its directory in full.
+size_t named_dir_count(std::string_view rel_path) {
+  if (rel_path.empty() || commands::is_path_file_directory(rel_path)) return 0;
+  return static_cast<size_t>(std::count(rel_path.begin(), rel_path.end(), '\\')) + 1;
+}
+
+// The host names table after the list, `length` bytes; false when the link
+// was lost. A table that is not well formed refuses the whole batch
+// (`refused`); one sent to a computer started with --no-extensions is taken
+// off the line and not used.
+bool receive_host_names(CopyContext& ctx, uint32_t length, bool& refused) {
+  if (length > kHostNamesMax) return false;
+  std::vector<uint8_t> table(length);
+  std::span<uint8_t> all(table);
+  for (size_t at = 0; at < table.size(); at += kMaxDataBlock) {
+    const size_t n = std::min<size_t>(kMaxDataBlock, table.size() - at);
+    if (!receive_data_until_done(ctx, all.subspan(at, n))) return false;
+  }
+  if (!protocol_of(ctx).ext.allowed) return true;
+  const WorkList& list = ctx.state.work_list;
+  auto names = decode_host_names(table, named_dir_count(list.rel_path()), list.entry_count());
+  refused = !names;
+  if (names) ctx.state.names = std::move(*names);
+  return true;
+}
+
+// One batch after its start block (`names_length`: the length of the host
+// names table that follows its list); false when the link was lost.
+bool receive_batch(CopyContext& ctx, uint16_t length, std::optional<uint32_t> names_length) {
   BlockProtocol& p = protocol_of(ctx);
   WorkList& list = ctx.state.work_list;
   ctx.state.target_path = std::string(ctx.win.model.left_header.path());
@@ -248,13 +342,26 @@ bool receive_batch(CopyContext& ctx, uint16_t length) {
     return false;
   }
   list.adopt_received(length);
-  const auto directory =
+  ctx.state.names = {};
+  bool names_refused = false;
+  if (names_length && !receive_host_names(ctx, *names_length, names_refused)) {
+    link_lost(ctx);
+    return false;
+  }
+  auto directory =
       commands::received_list_directory(ctx.state, ctx.state.target_path, list.rel_path());
+  if (names_refused) directory.reset();
+  if (directory && !ctx.state.names.dirs.empty())
+    directory = commands::named_target_directory(ctx.win.fs, ctx.state.target_path, list.rel_path(),
+                                                 ctx.state.names, ctx.simulate());
   const bool rel_ok = directory.has_value();
   const std::string target_dir = directory.value_or(ctx.state.target_path);
   if (!ctx.simulate() && rel_ok) {
     commands::create_target_directories(ctx.win.fs, target_dir);
-    ctx.win.fs.remove_stale_temps(target_dir);
+    // Partial files kept for an entry of this batch are spared.
+    const std::vector<std::string> keys =
+        ctx.state.resume ? pending_partial_keys(ctx.state) : std::vector<std::string>{};
+    ctx.win.fs.remove_stale_temps(target_dir, keys);
   }
   decide_list(ctx, target_dir, rel_ok);
   commands::progress_add_list(ctx);
@@ -262,7 +369,9 @@ bool receive_batch(CopyContext& ctx, uint16_t length) {
     link_lost(ctx);
     return false;
   }
-  if (handle_entries(ctx, target_dir)) {
+  const bool whole = handle_entries(ctx, target_dir);
+  if (!ctx.simulate()) commands::apply_directory_meta(ctx.win.fs, ctx.state.names);
+  if (whole) {
     commands::finish_list(ctx);
   } else {
     // The report stops before a file that did not arrive whole: the sender
@@ -346,7 +455,11 @@ void receive_copy(CopyContext& ctx, const CommandBlock& first) {
     c.state.file_check =
         p.ext.last_block_checked && block.bytes[step_offset::kFileCheck] == kFileCheckMark;
     if (c.state.file_check) c.state.file_check_used = true;
-    const bool linked = receive_batch(ctx, step.piece_length);
+    c.state.resume = c.state.file_check && block.bytes[step_offset::kResume] == kResumeMark;
+    std::optional<uint32_t> names_length;
+    if (p.ext.last_block_checked && block.bytes[step_offset::kHostNames] == kHostNamesMark)
+      names_length = get_u32le(block.bytes, step_offset::kHostNamesLength);
+    const bool linked = receive_batch(ctx, step.piece_length, names_length);
     if (ctx.state.aborted()) any_aborted = true;
     if (!linked) {
       finish_target(ctx, nullptr, true);

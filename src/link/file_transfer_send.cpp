@@ -1,6 +1,7 @@
 // The sender's side of a Remote copy: batch start, entry pairing, the step
 // before every piece, the file data, and the end block.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "link/crc32.h"
 #include "link/file_transfer.h"
 #include "link/file_transfer_steps.h"
+#include "link/host_names_table.h"
 #include "platform/le_bytes.h"
 #include "ui/input.h"
 
@@ -28,15 +30,17 @@ struct StepAnswer {
 };
 
 // One step exchange: a step with `code` (STEP_ABORT once Esc is pressed)
-// and, in a check step, the file's CRC-32C; nothing when the link was lost.
+// and `value` (in a check step the file's CRC-32C, in a resume step the
+// offset); nothing when the link was lost.
 std::optional<StepAnswer> exchange_step(CopyContext& ctx, uint16_t piece_length, uint8_t code,
-                                        uint32_t file_crc = 0) {
+                                        uint32_t value = 0) {
   BlockProtocol& p = protocol_of(ctx);
   const uint64_t deadline = p.driver().clock().monotonic_ms() + ctx.limits.repeat_ms;
   for (;;) {
     if (esc_waiting(ctx)) code = kStepAbort;
     put_step(p.block, kStepCommand, {piece_length, code, ctx.win.pending_operation});
-    if (code == kStepCheck) put_u32le(p.block.bytes, step_offset::kFileCheck, file_crc);
+    if (code == kStepCheck) put_u32le(p.block.bytes, step_offset::kFileCheck, value);
+    if (code == kStepResumeFrom) put_u32le(p.block.bytes, step_offset::kResumeLength, value);
     if (p.send_command(gate_of(ctx))) break;
     if (p.driver().clock().monotonic_ms() >= deadline) {
       link_lost(ctx);
@@ -68,22 +72,26 @@ bool file_step_send(CopyContext& ctx, uint16_t piece_length, bool source_failed)
   return false;
 }
 
-// The pieces of one COPY entry, a step before every piece; `crc` takes the
-// bytes sent. A source that cannot be read as listed ends the copy with
-// STEP_ABORT before its piece.
+// The pieces of one COPY entry from offset `start` (a whole number of
+// pieces), a step before every piece; `crc` takes the bytes sent. A source
+// that cannot be read as listed ends the copy with STEP_ABORT before its
+// piece.
 bool send_pieces(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& source,
-                 Crc32c& crc) {
+                 Crc32c& crc, uint32_t start) {
   BlockProtocol& p = protocol_of(ctx);
   platform::DosFs& fs = ctx.win.fs;
   p.transfer_total = 0;
   commands::progress_file_start(ctx);
   const auto src = fs.open(source, platform::OpenMode::kRead);
+  const bool placed = src && (start == 0 || fs.seek(*src, start, platform::SeekOrigin::kStart));
   std::span<uint8_t> buffer(ctx.state.transfer_buffer);
   bool ok = true;
-  for (commands::PieceCursor pieces(e.size); ok && !pieces.done;) {
+  commands::PieceCursor pieces(e.size);
+  for (uint32_t skipped = 0; skipped < start; skipped += kMaxDataBlock) pieces.next();
+  for (; ok && !pieces.done;) {
     const uint32_t n = pieces.next();
     bool readable = false;
-    if (src) {
+    if (placed) {
       const auto got = fs.read(*src, buffer.first(n));
       readable = got && *got == n;
       if (readable && pieces.done) {
@@ -139,13 +147,73 @@ Check file_check_send(CopyContext& ctx, uint32_t crc) {
   return Check::kEnded;
 }
 
+// The CRC-32C of the first `count` bytes of the source; nothing when they
+// cannot all be read.
+std::optional<Crc32c> source_prefix_crc(CopyContext& ctx, const std::string& source,
+                                        uint32_t count) {
+  platform::DosFs& fs = ctx.win.fs;
+  const auto src = fs.open(source, platform::OpenMode::kRead);
+  if (!src) return std::nullopt;
+  std::span<uint8_t> buffer(ctx.state.transfer_buffer);
+  Crc32c crc;
+  bool whole = true;
+  for (uint32_t done = 0; whole && done < count;) {
+    const auto n = fs.read(*src, buffer.first(std::min<size_t>(buffer.size(), count - done)));
+    whole = n && *n > 0;
+    if (!whole) break;
+    crc.update(buffer.first(*n));
+    done += static_cast<uint32_t>(*n);
+  }
+  fs.close(*src);
+  if (!whole) return std::nullopt;
+  return crc;
+}
+
+// Before a file's first piece, when the batch may resume: the target says
+// how much it kept of the file and that part's CRC-32C; when it is the
+// source's, the pieces start after it (`crc` then holds it). The offset
+// they start at, or nothing when the copy ended.
+std::optional<uint32_t> resume_send(CopyContext& ctx, const WorkEntry& e, const std::string& source,
+                                    Crc32c& crc) {
+  BlockProtocol& p = protocol_of(ctx);
+  const auto ask = exchange_step(ctx, 0, kStepResumeAsk);
+  if (!ask) return std::nullopt;
+  if (ask->sent != kStepResumeAsk || ask->reply != kStepResumeHave) {
+    end_at_step(ctx, *ask, kStepResumeAsk);
+    return std::nullopt;
+  }
+  const uint32_t held = get_u32le(p.block.bytes, step_offset::kResumeLength);
+  const uint32_t held_crc = get_u32le(p.block.bytes, step_offset::kResumeCrc);
+  uint32_t start = 0;
+  if (held > 0 && held < e.size && held % kMaxDataBlock == 0) {
+    const auto prefix = source_prefix_crc(ctx, source, held);
+    if (prefix && prefix->value() == held_crc) {
+      start = held;
+      crc = *prefix;
+    }
+  }
+  const auto from = exchange_step(ctx, 0, kStepResumeFrom, start);
+  if (!from) return std::nullopt;
+  if (from->sent != kStepResumeFrom || from->reply != kStepContinue) {
+    end_at_step(ctx, *from, kStepResumeFrom);
+    return std::nullopt;
+  }
+  return start;
+}
+
 // The data of one COPY entry. With the whole-file check a file that arrived
 // different is sent again; it counts as copied only once its check matched.
 bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::string& source) {
   commands::start_bytes_copied(ctx.win.console);
   for (int attempt = 1;; ++attempt) {
     Crc32c crc;
-    if (!send_pieces(ctx, index, e, source, crc)) return false;
+    uint32_t start = 0;
+    if (attempt == 1 && ctx.state.resume) {
+      const auto from = resume_send(ctx, e, source, crc);
+      if (!from) return false;
+      start = *from;
+    }
+    if (!send_pieces(ctx, index, e, source, crc, start)) return false;
     if (!ctx.state.file_check) break;
     const Check check = file_check_send(ctx, crc.value());
     if (check == Check::kMatched) break;
@@ -160,6 +228,15 @@ bool send_file(CopyContext& ctx, size_t index, const WorkEntry& e, const std::st
     commands::start_bytes_copied(ctx.win.console);
   }
   commands::file_sent(ctx, index, e);
+  return true;
+}
+
+// The host names table in blocks of up to a piece each.
+bool send_host_names(CopyContext& ctx, std::span<const uint8_t> table) {
+  for (size_t at = 0; at < table.size(); at += kMaxDataBlock) {
+    const size_t n = std::min<size_t>(kMaxDataBlock, table.size() - at);
+    if (!send_data_until_done(ctx, table.subspan(at, n))) return false;
+  }
   return true;
 }
 
@@ -185,9 +262,10 @@ bool handle_entries(CopyContext& ctx) {
     uint8_t d = list.decision(i);
     if (d == commands::kSkipSilent) continue;
     const std::string source = commands::join_dos_path(source_dir, e.name);
+    const std::string shown = commands::shown_path(ctx.state.names, i, source_dir, e.name);
     commands::outcome_start(ctx);
     if (d == commands::kAskOverwrite) {
-      commands::write_overwrite_question(con, source);
+      commands::write_overwrite_question(con, shown);
       if (ctx.simulate()) {
         if (!file_step_send(ctx, 0, false)) return false;
         ++ctx.state.counters.overwrite_rejected;
@@ -208,7 +286,7 @@ bool handle_entries(CopyContext& ctx) {
       d = commands::kCopy;
     }
     if (d == commands::kCopy) {
-      commands::announce_send(ctx, source, e.size);
+      commands::announce_send(ctx, shown, e.size);
       if (ctx.simulate()) {
         if (!file_step_send(ctx, 0, false)) return false;
         ctx.state.counters.bytes_copied += e.size;
@@ -221,7 +299,7 @@ bool handle_entries(CopyContext& ctx) {
       continue;
     }
     if (!file_step_send(ctx, 0, false)) return false;
-    commands::write_not_copied(ctx, source, d, true);
+    commands::write_not_copied(ctx, shown, d, true);
   }
   commands::handling(ctx, list.entry_count());
   return file_step_send(ctx, 0, false);
@@ -238,8 +316,27 @@ bool remote_send_work_list(CopyContext& ctx) {
            {static_cast<uint16_t>(length), kStepContinue, ctx.win.pending_operation});
   ctx.state.file_check = p.ext.file_check();
   if (ctx.state.file_check) ctx.state.file_check_used = true;
+  ctx.state.resume = p.ext.resume();
   p.block.bytes[step_offset::kFileCheck] = ctx.state.file_check ? kFileCheckMark : 0;
-  bool ok = send_until_done(ctx) && send_data_until_done(ctx, list.bytes());
+  // Between two Corvanes the host names follow the list (a block that goes
+  // out in the documented framing keeps these bytes as they were).
+  ctx.state.names = {};
+  std::vector<uint8_t> table;
+  if (p.ext.host_names()) {
+    ctx.state.names = commands::gather_host_names(ctx.win.fs, ctx.state.source_path, list);
+    table = encode_host_names(ctx.state.names);
+    if (table.size() > kHostNamesMax) {
+      ctx.state.names = {};
+      table.clear();
+    }
+  }
+  if (p.ext.checked_framing()) {
+    p.block.bytes[step_offset::kHostNames] = table.empty() ? 0 : kHostNamesMark;
+    put_u32le(p.block.bytes, step_offset::kHostNamesLength, static_cast<uint32_t>(table.size()));
+    p.block.bytes[step_offset::kResume] = ctx.state.resume ? kResumeMark : 0;
+  }
+  bool ok = send_until_done(ctx) && send_data_until_done(ctx, list.bytes()) &&
+            send_host_names(ctx, table);
   std::span<uint8_t> returned = std::span<uint8_t>(ctx.state.transfer_buffer).first(length);
   ok = ok && receive_data_until_done(ctx, returned);
   if (!ok) {

@@ -1,5 +1,8 @@
 #include "link/file_transfer_steps.h"
 
+#include <cstdio>
+
+#include "link/crc32.h"
 #include "link/file_transfer.h"
 #include "platform/le_bytes.h"
 #include "ui/input.h"
@@ -110,6 +113,32 @@ void link_lost(CopyContext& ctx) {
   m.listing_changed = true;
   m.cursor_moved = true;
   ctx.win.link.reset_link();
+}
+
+std::string partial_key(const commands::WorkEntry& e, const commands::CarriedName& carried) {
+  std::vector<uint8_t> bytes;
+  const std::string& name = carried.named() ? carried.meta.name : e.name;
+  bytes.insert(bytes.end(), name.begin(), name.end());
+  bytes.resize(bytes.size() + 4 + 8 + 4 + 4, 0);
+  std::span<uint8_t> b(bytes);
+  size_t at = name.size();
+  put_u32le(b, at, e.size);
+  const auto sec = static_cast<uint64_t>(carried.meta.mtime_s);
+  put_u32le(b, at + 4, static_cast<uint32_t>(sec));
+  put_u32le(b, at + 8, static_cast<uint32_t>(sec >> 32));
+  put_u32le(b, at + 12, carried.meta.mtime_ns);
+  put_u16le(b, at + 16, e.date);
+  put_u16le(b, at + 18, e.time);
+  char key[32];
+  std::snprintf(key, sizeof key, "%08x.%08x", e.size, crc32(bytes));
+  return key;
+}
+
+std::vector<std::string> pending_partial_keys(const commands::CopyState& st) {
+  std::vector<std::string> keys;
+  for (size_t i = 0; i < st.work_list.entry_count(); ++i)
+    keys.push_back(partial_key(st.work_list.entry(i), st.names.entry(i)));
+  return keys;
 }
 
 bool esc_waiting(CopyContext& ctx) {

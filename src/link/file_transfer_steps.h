@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "commands/copy_context.h"
 #include "link/block_protocol.h"
@@ -57,6 +59,13 @@ bool receive_data_until_done(commands::CopyContext& ctx, std::span<uint8_t> buff
 // The link gave no answer within its bounds: the copy is aborted and the
 // link counts as lost.
 void link_lost(commands::CopyContext& ctx);
+
+// The key of the partial file the target keeps of an interrupted entry: its
+// name, size and time, so that a source that changed since finds none.
+std::string partial_key(const commands::WorkEntry& e, const commands::CarriedName& carried);
+// The keys of every entry of the batch, which the sweep of stale partial
+// files spares.
+std::vector<std::string> pending_partial_keys(const commands::CopyState& st);
 
 // Takes every waiting key; true when one was Esc.
 bool esc_waiting(commands::CopyContext& ctx);

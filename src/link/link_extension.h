@@ -34,7 +34,10 @@ inline constexpr uint8_t kExtensionVersion = 1;
 // Feature bits of version 1.
 inline constexpr uint16_t kFeatureCheckedFraming = 0x0001;  // CRC-32 blocks and chunks
 inline constexpr uint16_t kFeatureFileCheck = 0x0002;       // whole-file CRC-32C in a copy
-inline constexpr uint16_t kFeaturesSpoken = kFeatureCheckedFraming | kFeatureFileCheck;
+inline constexpr uint16_t kFeatureHostNames = 0x0004;       // host names, modes and times in a copy
+inline constexpr uint16_t kFeatureResume = 0x0008;          // a broken file goes on later
+inline constexpr uint16_t kFeaturesSpoken =
+    kFeatureCheckedFraming | kFeatureFileCheck | kFeatureHostNames | kFeatureResume;
 
 struct Offer {
   uint8_t version = 0;
@@ -118,6 +121,11 @@ struct LinkExtension {
   bool checked_framing() const { return (features() & kFeatureCheckedFraming) != 0; }
   // The whole-file check's mark travels in a checked block.
   bool file_check() const { return checked_framing() && (features() & kFeatureFileCheck) != 0; }
+  // So does the host names' mark; the table goes in checked data blocks.
+  bool host_names() const { return checked_framing() && (features() & kFeatureHostNames) != 0; }
+  // Resuming inside a file: the file check proves the whole file at the
+  // end, and the host time tells a source that changed.
+  bool resume() const { return file_check() && host_names() && (features() & kFeatureResume) != 0; }
   // The link was lost or the other computer started again.
   void forget_peer();
   // What the other computer sent earlier no longer counts as a duplicate.

@@ -100,6 +100,27 @@ struct DosStamp {
   friend bool operator==(const DosStamp&, const DosStamp&) = default;
 };
 
+// What the host keeps of a file or directory beyond its DOS view: its own
+// name and, where the file system has them, its permission bits and its
+// modification time to the nanosecond.
+struct HostMeta {
+  std::string name;       // the host name, its bytes as the host keeps them
+  uint16_t mode = 0;      // rwx for user, group and other (kHostModeBits) only
+  int64_t mtime_s = 0;    // seconds since 1970-01-01 UTC
+  uint32_t mtime_ns = 0;  // below 1,000,000,000
+  friend bool operator==(const HostMeta&, const HostMeta&) = default;
+};
+inline constexpr uint16_t kHostModeBits = 0777;
+
+// A host name looked for in a directory: absent, there with its 8.3 name, or
+// there but not to be touched (it is no name to give an entry, it leads off
+// the drive, or it is not a file or directory of the DOS world).
+enum class HostLookup : uint8_t { kAbsent, kFound, kRefused };
+struct HostNamed {
+  HostLookup found = HostLookup::kRefused;
+  std::string dos_name;  // kFound: the 8.3 name it shows under
+};
+
 // A disk error that DOS raises as a critical error.
 enum class CriticalKind : uint8_t { kWriteProtected = 0, kNotReady = 2, kGeneralFailure = 0x0C };
 enum class CriticalAnswer : uint8_t { kIgnore = 0, kRetry = 1, kFail = 3 };
@@ -207,8 +228,67 @@ class DosFs {
   // file's handle does the same.
   virtual bool discard_temp(FileHandle h) { return close(h); }
   // Removes the temporary files that programs which ended without
-  // committing or discarding them left in a directory.
-  virtual void remove_stale_temps(std::string_view dir) { (void)dir; }
+  // committing or discarding them left in a directory, and the kept ones
+  // (keep_temp) whose keys are not in `keep`.
+  virtual void remove_stale_temps(std::string_view dir, std::span<const std::string> keep = {}) {
+    (void)dir;
+    (void)keep;
+  }
+  // Keeps the temporary file of `h` with what it holds, under `key` (still
+  // a temporary file that no search shows), and releases the handle; a file
+  // kept under that key before is replaced.
+  virtual bool keep_temp(FileHandle h, std::string_view key) {
+    (void)h;
+    (void)key;
+    return false;
+  }
+  // The temporary file kept under `key` in the directory of the entry
+  // `path`, open again as that entry's temporary file (at its start).
+  virtual std::optional<FileHandle> reopen_kept(std::string_view path, std::string_view key) {
+    (void)path;
+    (void)key;
+    return std::nullopt;
+  }
+
+  // --- Host names, for copies between two hosts that keep them. File
+  // services without them know no host names (nothing, false, refused).
+  //
+  // The host name, permission bits and time of the entry at `path`.
+  virtual std::optional<HostMeta> host_meta(std::string_view path) {
+    (void)path;
+    return std::nullopt;
+  }
+  // The entry of directory `dir` with the host name `host_name`.
+  virtual HostNamed find_host_name(std::string_view dir, std::string_view host_name) {
+    (void)dir;
+    (void)host_name;
+    return {};
+  }
+  // Makes the directory `host_name` in `dir` unless it is there, and gives
+  // it `mode` with the owner's rwx added (so that it can be filled); its
+  // 8.3 name, or nothing when it cannot be made or is no directory.
+  virtual std::optional<std::string> make_dir_named(std::string_view dir,
+                                                    std::string_view host_name, uint16_t mode) {
+    (void)dir;
+    (void)host_name;
+    (void)mode;
+    return std::nullopt;
+  }
+  // Gives the entry at `path` the permission bits and time of `meta` (its
+  // name is not used).
+  virtual bool set_host_meta(std::string_view path, const HostMeta& meta) {
+    (void)path;
+    (void)meta;
+    return false;
+  }
+  // The temporary file of handle `h` is committed under the host name of
+  // `meta`, with its permission bits and time in place of the DOS stamp
+  // (a read-only attribute still takes the write bits away).
+  virtual bool name_temp(FileHandle h, const HostMeta& meta) {
+    (void)h;
+    (void)meta;
+    return false;
+  }
 };
 
 // The FCB-style parse of a name into its 11-character blank-padded form

@@ -44,6 +44,10 @@ inline constexpr std::string_view kTempFilePrefix = ".~crv-partial.";
 inline bool is_temp_file_name(std::string_view host_name) {
   return host_name.substr(0, kTempFilePrefix.size()) == kTempFilePrefix;
 }
+// A temporary file kept with what it holds, for a copy to go on with.
+inline std::string kept_temp_name(std::string_view key) {
+  return std::string(kTempFilePrefix) + "kept." + std::string(key);
+}
 
 struct HostEntry {
   std::string host;  // host name

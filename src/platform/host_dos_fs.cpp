@@ -35,6 +35,8 @@ struct HostDosFs::OpenFile {
   std::string temp_dir;
   std::string temp_name;
   std::string entry_dos;
+  // Between two hosts: the host name, mode and time it is committed with.
+  std::optional<HostMeta> host;
 };
 
 struct HostDosFs::Located {
@@ -46,6 +48,8 @@ struct HostDosFs::Located {
   bool writable = false;  // the owner may write
   bool link = false;
   int64_t mtime = 0;  // seconds
+  uint32_t mtime_ns = 0;
+  uint16_t mode = 0;  // the permission bits kept across hosts
   uint64_t size = 0;
   StoredBitsMemo::Key file;  // of the target
 };
@@ -389,6 +393,8 @@ std::optional<HostDosFs::Located> HostDosFs::examine(uint8_t drive, const std::s
   loc.directory = S_ISDIR(st.st_mode);
   loc.writable = (st.st_mode & S_IWUSR) != 0;
   loc.mtime = mtime_of(st);
+  loc.mtime_ns = static_cast<uint32_t>(st.st_mtim.tv_nsec);
+  loc.mode = static_cast<uint16_t>(st.st_mode & kHostModeBits);
   loc.size = static_cast<uint64_t>(st.st_size);
   loc.file = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
               static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
@@ -1204,7 +1210,15 @@ bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
 
   // The entry it replaces keeps its host name, whatever its case.
   std::string final_name = host_name_for_new(f->entry_dos);
-  if (const HostListing* names = listing(f->drive, f->temp_dir)) {
+  if (f->host) {
+    // Named by the other host: whatever holds that name now must be a file
+    // of this drive (a link that leads off it is not followed, nor replaced).
+    final_name = f->host->name;
+    if (find_host_in(f->drive, f->temp_dir, final_name).found == HostLookup::kRefused)
+      return give_up(EACCES);
+    auto loc = examine(f->drive, f->temp_dir, final_name, DosError::kFileNotFound);
+    if (loc && loc->directory) return give_up(EACCES);
+  } else if (const HostListing* names = listing(f->drive, f->temp_dir)) {
     if (const HostEntry* e = names->find_dos(f->entry_dos)) {
       auto loc = examine(f->drive, f->temp_dir, e->host, DosError::kAccessDenied);
       if (!loc || loc->directory) return give_up(EACCES);
@@ -1214,7 +1228,18 @@ bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
     return give_up(ENOENT);
   }
 
-  if (f->stamp) {
+  if (f->host) {
+    timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(f->host->mtime_s), static_cast<long>(f->host->mtime_ns)}};
+    int err = attempt(f->drive, true, [&] {
+      if (int e = fault(HostOp::kSetTimes, f->path)) return e;
+      if (int e = fault(HostOp::kChmod, f->path)) return e;
+      if (fchmod(f->fd, f->host->mode & kHostModeBits) != 0) return errno;
+      return futimens(f->fd, times) == 0 ? 0 : errno;
+    });
+    if (err) return give_up(err);
+  } else if (f->stamp) {
     timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(unix_from_dos_stamp(*f->stamp)), 0}};
     int err = attempt(f->drive, true, [&] {
       if (int e = fault(HostOp::kSetTimes, f->path)) return e;
@@ -1251,7 +1276,7 @@ bool HostDosFs::commit_temp(FileHandle h, uint8_t attr) {
   return true;
 }
 
-void HostDosFs::remove_stale_temps(std::string_view dos_dir) {
+void HostDosFs::remove_stale_temps(std::string_view dos_dir, std::span<const std::string> keep) {
   auto path = resolve_for_change(dos_dir, PathUse::kDirectory);
   if (!path) return;
   auto host = walk(path->drive, path->parts, path->parts.size());
@@ -1267,7 +1292,11 @@ void HostDosFs::remove_stale_temps(std::string_view dos_dir) {
   }
   std::vector<std::string> stale;
   while (dirent* e = readdir(dir)) {
-    if (is_temp_file_name(e->d_name)) stale.emplace_back(e->d_name);
+    if (!is_temp_file_name(e->d_name)) continue;
+    const bool kept = std::any_of(keep.begin(), keep.end(), [&](const std::string& key) {
+      return kept_temp_name(key) == e->d_name;
+    });
+    if (!kept) stale.emplace_back(e->d_name);
   }
   closedir(dir);
   for (const std::string& name : stale) {
@@ -1278,6 +1307,69 @@ void HostDosFs::remove_stale_temps(std::string_view dos_dir) {
       unlinkat(d.get(), name.c_str(), 0);
     ::close(fd);
   }
+}
+
+bool HostDosFs::keep_temp(FileHandle h, std::string_view key) {
+  OpenFile* f = file(h);
+  if (!f) return false;
+  if (!f->temp || key.empty() || key.find('/') != std::string_view::npos)
+    return fail_dos(DosError::kInvalidFunction);
+  const std::string kept = kept_temp_name(key);
+  int err = attempt(f->drive, true, [&] {
+    if (int e = fault(HostOp::kRename, f->path)) return e;
+    if (kept == f->temp_name) return 0;
+    HostFd d = open_dir(f->temp_dir);
+    if (d.get() < 0) return errno;
+    return renameat(d.get(), f->temp_name.c_str(), d.get(), kept.c_str()) == 0 ? 0 : errno;
+  });
+  if (err) {
+    close(h);  // removes it
+    return fail(err, DosError::kAccessDenied);
+  }
+  ::close(f->fd);
+  files_[h - kFirstHandle].reset();
+  return true;
+}
+
+std::optional<FileHandle> HostDosFs::reopen_kept(std::string_view dos_path, std::string_view key) {
+  auto path = resolve_for_change(dos_path, PathUse::kFile);
+  if (!path) return std::nullopt;
+  if (path->parts.empty() || key.empty() || key.find('/') != std::string_view::npos) {
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  auto parent = walk(path->drive, path->parts, path->parts.size() - 1);
+  if (!parent) return std::nullopt;
+  auto slot = std::find(files_.begin(), files_.end(), nullptr);
+  if (slot == files_.end()) {
+    fail_dos(DosError::kTooManyOpenFiles);
+    return std::nullopt;
+  }
+  const std::string name = kept_temp_name(key);
+  const std::string target = join(*parent, name);
+  int fd = open_without_links(target, O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK, 0);
+  if (fd < 0) {
+    fail(errno, DosError::kFileNotFound);
+    return std::nullopt;
+  }
+  struct stat st {};
+  // Another copy that holds it goes on with it; a kept file is a plain file.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  auto f = std::make_unique<OpenFile>();
+  f->fd = fd;
+  f->drive = path->drive;
+  f->path = target;
+  f->mode = OpenMode::kReadWrite;
+  f->temp = true;
+  f->temp_dir = *parent;
+  f->temp_name = name;
+  f->entry_dos = path->parts.back();
+  *slot = std::move(f);
+  return static_cast<FileHandle>(kFirstHandle + (slot - files_.begin()));
 }
 
 // ---------------------------------------------------------------- host paths
@@ -1314,6 +1406,129 @@ std::optional<std::string> HostDosFs::host_path_of(std::string_view dos_path) {
   auto loc = locate(*path, DosError::kFileNotFound);
   if (!loc) return std::nullopt;
   return loc->target;
+}
+
+// ---------------------------------------------------------------- host names
+
+std::optional<std::string> HostDosFs::host_dir(const DosPath& path) {
+  return walk(path.drive, path.parts, path.parts.size());
+}
+
+HostNamed HostDosFs::find_host_in(uint8_t drive, const std::string& dir,
+                                  const std::string& host_name) {
+  HostNamed out;
+  if (!is_safe_host_name(host_name)) return out;
+  const HostListing* names = listing(drive, dir);
+  if (!names) return out;
+  if (const HostEntry* e = names->find_host(host_name)) {
+    const DosError kept = last_error_;
+    auto loc = examine(drive, dir, host_name, DosError::kFileNotFound);
+    last_error_ = kept;
+    if (!loc) return out;  // a link off the drive, a device, gone meanwhile
+    out.found = HostLookup::kFound;
+    out.dos_name = e->dos;
+    return out;
+  }
+  // Not listed: absent, or an entry the DOS world does not show (a hidden
+  // dot file, a name without an alias) that is left alone.
+  HostFd d = open_dir(dir);
+  if (d.get() < 0) return out;
+  struct stat st {};
+  if (fstatat(d.get(), host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+    out.found = HostLookup::kAbsent;
+  return out;
+}
+
+std::optional<HostMeta> HostDosFs::host_meta(std::string_view dos_path) {
+  auto path = resolve(dos_path, PathUse::kFile);
+  if (!path) return std::nullopt;
+  if (path->parts.empty()) {
+    fail_dos(DosError::kPathNotFound);
+    return std::nullopt;
+  }
+  auto loc = locate(*path, DosError::kFileNotFound);
+  if (!loc) return std::nullopt;
+  return HostMeta{loc->host_name, loc->mode, loc->mtime, loc->mtime_ns};
+}
+
+HostNamed HostDosFs::find_host_name(std::string_view dos_dir, std::string_view host_name) {
+  auto path = resolve(dos_dir, PathUse::kDirectory);
+  if (!path) return {};
+  auto dir = host_dir(*path);
+  if (!dir) return {};
+  return find_host_in(path->drive, *dir, std::string(host_name));
+}
+
+std::optional<std::string> HostDosFs::make_dir_named(std::string_view dos_dir,
+                                                     std::string_view host_name, uint16_t mode) {
+  auto path = resolve_for_change(dos_dir, PathUse::kDirectory);
+  if (!path) return std::nullopt;
+  auto dir = host_dir(*path);
+  if (!dir) return std::nullopt;
+  const std::string name(host_name);
+  const HostNamed found = find_host_in(path->drive, *dir, name);
+  if (found.found == HostLookup::kRefused) {
+    fail_dos(DosError::kAccessDenied);
+    return std::nullopt;
+  }
+  if (found.found == HostLookup::kFound) {
+    auto loc = examine(path->drive, *dir, name, DosError::kPathNotFound);
+    if (!loc || !loc->directory || loc->link) {
+      fail_dos(DosError::kAccessDenied);
+      return std::nullopt;
+    }
+  }
+  const mode_t fill_mode = static_cast<mode_t>((mode & kHostModeBits) | S_IRWXU);
+  int err = attempt(path->drive, true, [&] {
+    if (found.found == HostLookup::kAbsent) {
+      if (int e = fault(HostOp::kMakeDir, join(*dir, name))) return e;
+      if (int e = make_dir_in(*dir, name)) return e;
+    }
+    if (int e = fault(HostOp::kChmod, join(*dir, name))) return e;
+    return chmod_path(join(*dir, name), fill_mode);
+  });
+  if (found.found == HostLookup::kAbsent) cache_.forget(*dir);
+  if (err) {
+    fail(err, DosError::kPathNotFound);
+    return std::nullopt;
+  }
+  const HostListing* names = listing(path->drive, *dir);
+  const HostEntry* e = names ? names->find_host(name) : nullptr;
+  if (!e) {
+    fail_dos(DosError::kPathNotFound);  // made, but no 8.3 name is left for it
+    return std::nullopt;
+  }
+  return e->dos;
+}
+
+bool HostDosFs::set_host_meta(std::string_view dos_path, const HostMeta& meta) {
+  auto path = resolve_for_change(dos_path, PathUse::kFile);
+  if (!path) return false;
+  if (path->parts.empty()) return fail_dos(DosError::kAccessDenied);
+  auto loc = locate(*path, DosError::kFileNotFound);
+  if (!loc) return false;
+  if (loc->link) return fail_dos(DosError::kAccessDenied);  // what it names is not this entry
+  const timespec times[2] = {{0, UTIME_OMIT},
+                             {static_cast<time_t>(meta.mtime_s), static_cast<long>(meta.mtime_ns)}};
+  int err = attempt(path->drive, true, [&] {
+    if (int e = fault(HostOp::kChmod, loc->entry)) return e;
+    if (int e = chmod_path(loc->entry, static_cast<mode_t>(meta.mode & kHostModeBits))) return e;
+    if (int e = fault(HostOp::kSetTimes, loc->entry)) return e;
+    HostFd d = open_dir(loc->parent);
+    if (d.get() < 0) return errno;
+    return utimensat(d.get(), loc->host_name.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+  });
+  return err == 0 || fail(err, DosError::kAccessDenied);
+}
+
+bool HostDosFs::name_temp(FileHandle h, const HostMeta& meta) {
+  OpenFile* f = file(h);
+  if (!f) return false;
+  if (!f->temp || !is_safe_host_name(meta.name) || meta.mtime_ns >= 1'000'000'000)
+    return fail_dos(DosError::kAccessDenied);
+  f->host = meta;
+  f->host->mode &= kHostModeBits;
+  return true;
 }
 
 }  // namespace crv::platform

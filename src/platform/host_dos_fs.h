@@ -73,7 +73,16 @@ class HostDosFs final : public DosFs {
   std::optional<FileHandle> create_temp(std::string_view path) override;
   bool commit_temp(FileHandle h, uint8_t attr) override;
   bool discard_temp(FileHandle h) override { return close(h); }
-  void remove_stale_temps(std::string_view dir) override;
+  void remove_stale_temps(std::string_view dir, std::span<const std::string> keep = {}) override;
+  bool keep_temp(FileHandle h, std::string_view key) override;
+  std::optional<FileHandle> reopen_kept(std::string_view path, std::string_view key) override;
+
+  std::optional<HostMeta> host_meta(std::string_view path) override;
+  HostNamed find_host_name(std::string_view dir, std::string_view host_name) override;
+  std::optional<std::string> make_dir_named(std::string_view dir, std::string_view host_name,
+                                            uint16_t mode) override;
+  bool set_host_meta(std::string_view path, const HostMeta& meta) override;
+  bool name_temp(FileHandle h, const HostMeta& meta) override;
 
   // The DOS path ("Z:\\CRV.EXE") under which a host file or directory is
   // seen, when it lies under a drive and every part of it has an 8.3 name.
@@ -116,6 +125,9 @@ class HostDosFs final : public DosFs {
                                  const std::string& host_name, DosError not_found,
                                  int dir_fd = -1);
   std::optional<Located> locate(const DosPath& path, DosError not_found);
+  // The host directory a DOS directory path names.
+  std::optional<std::string> host_dir(const DosPath& path);
+  HostNamed find_host_in(uint8_t drive, const std::string& dir, const std::string& host_name);
   const HostListing* listing(uint8_t drive, const std::string& dir);
 
   uint8_t attributes_of(const std::string& host_path, bool directory, bool writable,

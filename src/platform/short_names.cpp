@@ -6,6 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/dos_path.h"
+#include "platform/host_directory.h"
 
 namespace crv::platform {
 namespace {
@@ -129,6 +130,21 @@ std::string host_name_for_new(std::string_view dos_name) {
   std::string lower(dos_name);
   for (char& c : lower) c = dos_lower(c);
   return cp437_to_utf8(lower);
+}
+
+bool is_safe_host_name(std::string_view host_name) {
+  if (host_name.empty() || host_name.size() > kMaxHostName) return false;
+  if (host_name == "." || host_name == "..") return false;
+  if (host_name.find('/') != std::string_view::npos) return false;
+  if (host_name.find('\0') != std::string_view::npos) return false;
+  return !is_temp_file_name(host_name);
+}
+
+std::string host_name_display(std::string_view host_name) {
+  std::string out = to_cp437_lossy(host_name);
+  for (char& c : out)
+    if (static_cast<uint8_t>(c) < 0x20 || c == 0x7F) c = '_';
+  return out;
 }
 
 }  // namespace crv::platform

@@ -35,4 +35,15 @@ std::vector<ShortName> assign_short_names(std::vector<std::string> host_names,
 // in lower case, converted to UTF-8.
 std::string host_name_for_new(std::string_view dos_name);
 
+// The longest host name a file system keeps in one directory entry.
+inline constexpr size_t kMaxHostName = 255;
+// A host name that may name an entry in a directory it is given for: 1 to
+// 255 bytes, no "/" and no NUL, not "." or "..", and not a temporary file's
+// name (which no listing would show).
+bool is_safe_host_name(std::string_view host_name);
+// A host name as the text screen shows it: code page 437, one character per
+// character of the name; what the code page lacks (and broken UTF-8 and
+// control codes) shows as "_".
+std::string host_name_display(std::string_view host_name);
+
 }  // namespace crv::platform

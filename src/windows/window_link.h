@@ -42,6 +42,10 @@ class WindowLink {
   // Report lines written by the other computer.
   virtual void report_logged(std::string_view path) = 0;
   virtual void report_erased(std::string_view path) = 0;
+  // Before a copy starts: what the two computers speak beyond the
+  // documented protocol is settled now if this computer's offer has not
+  // gone through yet (a copy begun the moment the link came up).
+  virtual void settle_extensions() {}
 };
 
 class LocalWindowLink final : public WindowLink {

@@ -157,9 +157,11 @@ TEST(BatchNightlyLinkedTerminal, BatchesMadeInTheEditorRunUnattendedFromTheComma
   ASSERT_TRUE(b.wait_for_text("Remote system not active", screen)) << screen;
   EXPECT_EQ(screen.find("EXIT="), std::string::npos) << screen;
 
-  EXPECT_EQ(pair.tree.read("b/drive/BDIR/readme.txt"), "read me\r\n");
-  EXPECT_TRUE(pair.tree.read("b/drive/BDIR/data.bin") == patterned(70000));
-  EXPECT_EQ(pair.tree.read("b/drive/BDIR/sub/inner.txt"), "inner");
+  // The batch starts as the link comes up, maybe before the two have
+  // offered each other the extension.
+  EXPECT_EQ(pair.tree.read(pair.arrived("b/drive/BDIR/", "README.TXT")), "read me\r\n");
+  EXPECT_TRUE(pair.tree.read(pair.arrived("b/drive/BDIR/", "DATA.BIN")) == patterned(70000));
+  EXPECT_EQ(pair.tree.read(pair.arrived("b/drive/BDIR/", "SUB/INNER.TXT")), "inner");
   EXPECT_FALSE(pair.tree.exists("b/drive/BDIR/OLD.TMP"));
   EXPECT_EQ(pair.tree.read("b/drive/BDIR/KEEP.TXT"), "keep");
 

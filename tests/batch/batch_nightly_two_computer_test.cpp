@@ -117,9 +117,9 @@ TEST_F(BatchNightlyTwoComputerTest, WildcopyToTheOtherComputerEraseThereThenACha
   }));
 
   // Files arrive whole, the tree included; B's *.TMP are gone, nothing else.
-  EXPECT_TRUE(holds(t.b.tree, "BDIR/small.txt", "small file\r\n"));
-  EXPECT_TRUE(holds(t.b.tree, "BDIR/big.dat", patterned(70000, 1)));
-  EXPECT_TRUE(holds(t.b.tree, "BDIR/sub/piece.bin", patterned(65535, 2)));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/SMALL.TXT", "small file\r\n"));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/BIG.DAT", patterned(70000, 1)));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/SUB/PIECE.BIN", patterned(65535, 2)));
   EXPECT_FALSE(t.b.tree.exists("BDIR/OLD.TMP"));
   EXPECT_FALSE(t.b.tree.exists("BDIR/SCRATCH.TMP"));
   EXPECT_TRUE(holds(t.b.tree, "BDIR/KEEP.TXT", "keep"));
@@ -168,9 +168,9 @@ TEST_F(BatchNightlyTwoComputerTest, RightWindowWildcopyBringsTheOtherComputersTr
 
   ASSERT_TRUE(t.a.wait_until([](Computer& c) { return c.shell.quit; }, kRunLimit));
   EXPECT_EQ(t.a.run([](Computer& c) { return c.shell.exit_code; }), 0);
-  EXPECT_TRUE(holds(t.a.tree, "INBOX/notes.txt", "notes"));
-  EXPECT_TRUE(holds(t.a.tree, "INBOX/deep/large.bin", patterned(100000, 3)));
-  EXPECT_FALSE(t.a.tree.exists("INBOX/skip.tmp"));
+  EXPECT_TRUE(holds(t.a.tree, "INBOX/NOTES.TXT", "notes"));
+  EXPECT_TRUE(holds(t.a.tree, "INBOX/DEEP/LARGE.BIN", patterned(100000, 3)));
+  EXPECT_FALSE(t.a.tree.exists("INBOX/SKIP.TMP"));
 
   const std::string a_report = t.a.tree.read("crv.rpt");
   expect_in_order(a_report, {"Executing batch: FETCH.CVB\r\n\r\n",
@@ -203,8 +203,8 @@ TEST_F(BatchNightlyTwoComputerTest, EscDuringAFileOfManyPiecesAbortsTheBatchAndP
   }, kRunLimit));
   // The partial file is gone, the files after it are not there yet and the
   // right window's Erase has not run.
-  EXPECT_FALSE(t.b.tree.exists("BDIR/huge.bin"));
-  EXPECT_FALSE(t.b.tree.exists("BDIR/zlast.txt"));
+  EXPECT_FALSE(t.b.tree.exists("BDIR/HUGE.BIN"));
+  EXPECT_FALSE(t.b.tree.exists("BDIR/ZLAST.TXT"));
   EXPECT_TRUE(t.b.tree.exists("BDIR/OLD.TMP"));
   // B knows what is pending here.
   EXPECT_TRUE(t.b.wait_until([](Computer& c) {
@@ -218,11 +218,11 @@ TEST_F(BatchNightlyTwoComputerTest, EscDuringAFileOfManyPiecesAbortsTheBatchAndP
            c.window_model.listing.has_listing(windows::Half::kRight);
   }, kRunLimit));
   ASSERT_TRUE(t.b.wait_until([](Computer& c) { return c.shell.remote_batch_hold == 0; }));
-  EXPECT_TRUE(holds(t.b.tree, "BDIR/small.txt", "small file\r\n"));
-  EXPECT_TRUE(holds(t.b.tree, "BDIR/big.dat", patterned(70000, 1)));
-  EXPECT_TRUE(holds(t.b.tree, "BDIR/sub/piece.bin", patterned(65535, 2)));
-  EXPECT_TRUE(holds(t.b.tree, "BDIR/huge.bin", huge));
-  EXPECT_TRUE(holds(t.b.tree, "BDIR/zlast.txt", "last"));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/SMALL.TXT", "small file\r\n"));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/BIG.DAT", patterned(70000, 1)));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/SUB/PIECE.BIN", patterned(65535, 2)));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/HUGE.BIN", huge));
+  EXPECT_TRUE(holds(t.b.tree, "BDIR/ZLAST.TXT", "last"));
   EXPECT_FALSE(t.b.tree.exists("BDIR/OLD.TMP"));
   EXPECT_FALSE(t.b.tree.exists("BDIR/SCRATCH.TMP"));
   EXPECT_TRUE(t.b.tree.exists("BDIR/KEEP.TXT"));

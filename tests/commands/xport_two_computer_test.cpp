@@ -79,9 +79,9 @@ TEST_F(XportTwoComputers, ScatteredFilesGoIntoTheOtherDirectoryAndImportPutsThem
   close_summary(t.b);
   ASSERT_TRUE(back_at_main_screen(t.a));
   ASSERT_TRUE(back_at_main_screen(t.b));
-  EXPECT_EQ(t.b.tree.read("one.txt"), "first file");
-  EXPECT_TRUE(t.b.tree.read("two.doc") == std::string(70000, 'x'));
-  EXPECT_EQ(t.b.tree.read("three.dat"), "third");
+  EXPECT_EQ(t.b.tree.read("ONE.TXT"), "first file");
+  EXPECT_TRUE(t.b.tree.read("TWO.DOC") == std::string(70000, 'x'));
+  EXPECT_EQ(t.b.tree.read("THREE.DAT"), "third");
   EXPECT_EQ(t.a.run([](Computer& c) { return c.shell.pending_operation; }), 0);
   const std::string a_report = t.a.tree.read("crv.rpt");
   EXPECT_NE(a_report.find("Source: C:\\B\\C\\\r\n"), std::string::npos) << a_report;
@@ -89,12 +89,12 @@ TEST_F(XportTwoComputers, ScatteredFilesGoIntoTheOtherDirectoryAndImportPutsThem
             std::string::npos) << a_report;
 
   // The copies change on B; Import takes them back where the path file says.
-  t.b.tree.write("one.txt", "edited first");
-  t.b.tree.write("three.dat", "edited third");
+  t.b.tree.write("ONE.TXT", "edited first");
+  t.b.tree.write("THREE.DAT", "edited third");
   t.a.tree.write("A/ONE.TXT", "stale");
   std::filesystem::remove(t.a.tree.path("B/C/THREE.DAT"));
   std::filesystem::last_write_time(
-      t.b.tree.path("one.txt"),
+      t.b.tree.path("ONE.TXT"),
       std::filesystem::last_write_time(t.a.tree.path("A/ONE.TXT")) + std::chrono::hours(1));
   command(t.a, 'i', "LIST.PTH");
   close_summary(t.a);
@@ -102,11 +102,11 @@ TEST_F(XportTwoComputers, ScatteredFilesGoIntoTheOtherDirectoryAndImportPutsThem
   ASSERT_TRUE(back_at_main_screen(t.a));
   ASSERT_TRUE(back_at_main_screen(t.b));
   EXPECT_EQ(t.a.tree.read("A/ONE.TXT"), "edited first");
-  EXPECT_EQ(t.a.tree.read("B/C/three.dat"), "edited third");
+  EXPECT_EQ(t.a.tree.read("B/C/THREE.DAT"), "edited third");
   EXPECT_TRUE(t.a.tree.read("B/TWO.DOC") == std::string(70000, 'x'));
   // Nothing landed in the importing computer's current directory.
-  EXPECT_FALSE(t.a.tree.exists("one.txt"));
-  EXPECT_FALSE(t.a.tree.exists("three.dat"));
+  EXPECT_FALSE(t.a.tree.exists("ONE.TXT"));
+  EXPECT_FALSE(t.a.tree.exists("THREE.DAT"));
   const std::string b_report = t.b.tree.read("crv.rpt");
   EXPECT_NE(b_report.find("Target: C:\\B\\C\\\r\n"), std::string::npos) << b_report;
 }
@@ -123,7 +123,7 @@ TEST_F(XportTwoComputers, WithTheRightWindowCurrentTheOtherComputerRunsItOnItsOw
   close_summary(t.a);
   ASSERT_TRUE(back_at_main_screen(t.a));
   ASSERT_TRUE(back_at_main_screen(t.b));
-  EXPECT_EQ(t.a.tree.read("memo.txt"), "memo");
+  EXPECT_EQ(t.a.tree.read("MEMO.TXT"), "memo");
 }
 
 TEST_F(XportTwoComputers, ImportOfFilesTheOtherComputerDoesNotHaveCopiesNothingAndEnds) {
@@ -139,7 +139,7 @@ TEST_F(XportTwoComputers, ImportOfFilesTheOtherComputerDoesNotHaveCopiesNothingA
     return c.window_model.listing.has_listing(windows::Half::kRight);
   }));
   EXPECT_EQ(t.a.tree.read("A/ONE.TXT"), "first file");
-  EXPECT_FALSE(t.a.tree.exists("unrelated.txt"));
+  EXPECT_FALSE(t.a.tree.exists("UNRELATED.TXT"));
 }
 
 TEST_F(XportTwoComputers, WithoutTheOtherComputerTheCommandSaysSo) {
@@ -155,7 +155,7 @@ TEST_F(XportTwoComputers, WithoutTheOtherComputerTheCommandSaysSo) {
   EXPECT_TRUE(t.a.wait_until([&](Computer& c) {
     return t.a.keys.pending() == 0 && !screen_shows(c, "Remote system not available...");
   }));
-  EXPECT_FALSE(t.a.tree.exists("one.txt"));
+  EXPECT_FALSE(t.a.tree.exists("ONE.TXT"));
 }
 
 }  // namespace

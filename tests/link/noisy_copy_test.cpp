@@ -62,11 +62,6 @@ std::string file_name(size_t i) {
   return n;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Whether every one of `files` files is in place in `dir`. A copy is one
 // long command: the computers answer the test only once it is over, so the
 // test watches the target's disk meanwhile.
@@ -126,7 +121,7 @@ TEST_P(NoisyCopy, EveryFileArrivesIdenticalAndOnlyWhatArrivedIsCounted) {
   ASSERT_TRUE(t.a.wait_until([](Computer& c) { return c.shell.quit; }, kRunLimit));
   EXPECT_EQ(t.a.run([](Computer& c) { return c.shell.exit_code; }), 0);
   for (size_t i = 0; i < sizes.size(); ++i)
-    EXPECT_TRUE(holds(t.b.tree, "DST/" + lower(file_name(i)),
+    EXPECT_TRUE(holds(t.b.tree, "DST/" + file_name(i),
                       patterned(sizes[i], static_cast<unsigned>(i))));
   const std::string summary = std::to_string(sizes.size()) + " File(s) Containing " +
                               std::to_string(total) + " Bytes Copied 100% Error Free.\r\n";

@@ -34,7 +34,7 @@ TEST(TwoComputerCopy, BothComputersEndTheCopyAndListTheNewFile) {
   t.a.keys.push({'c', 0x2E});
   t.a.keys.answer(" ");  // the summary's key
   ASSERT_TRUE(lists(t.b, Half::kLeft, "ALPHA.TXT"));
-  EXPECT_EQ(t.b.tree.read("alpha.txt"), "alpha\r\n");
+  EXPECT_EQ(t.b.tree.read("ALPHA.TXT"), "alpha\r\n");  // the source's host name
   ASSERT_TRUE(lists(t.a, Half::kRight, "ALPHA.TXT"));
   // Neither is left in the copy: the other computer takes commands again.
   EXPECT_TRUE(t.b.wait_until([](Computer& c) { return !c.shell.remote_in_control; }));

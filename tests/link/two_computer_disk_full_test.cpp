@@ -29,12 +29,9 @@ using testing::fill_writes;
 using testing::kFillFiles;
 using windows::Half;
 
-// The host name the target gives a file it creates.
-std::string host_name(int i) {
-  std::string s = fill_name(i);
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
+// The host name the target gives a file it creates: the source's, between
+// two Corvanes.
+std::string host_name(int i) { return fill_name(i); }
 
 // The summary screen of one computer's next copy, taken when it asks for
 // its key, which is then given. Meanwhile every look at the keyboard (each

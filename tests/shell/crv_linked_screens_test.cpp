@@ -269,7 +269,7 @@ TEST_F(CrvLinkedTerminalScreens, ShowReportShowsThisComputersReportOfACopy) {
   a->send_keys("x");
   ASSERT_TRUE(main_screen(*a)) << screen;
   ASSERT_TRUE(lists(*b, "LONG    .TXT", true)) << screen;
-  EXPECT_EQ(pair.tree.read("b/drive/long.txt"), pair.tree.read("a/drive/LONG.TXT"));
+  EXPECT_EQ(pair.tree.read("b/drive/LONG.TXT"), pair.tree.read("a/drive/LONG.TXT"));
 
   // With the right window current, ShowReport still shows this computer's
   // report file.

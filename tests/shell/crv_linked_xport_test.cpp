@@ -80,25 +80,27 @@ TEST(CrvLinkedTerminalsXport, ScatteredFilesGoAcrossAndComeBackToTheirPlaces) {
   }, screen)) << screen;
 
   run_path_file(a, b, "x", 0);
-  EXPECT_EQ(pair.tree.read("b/drive/INBOX/letter.txt"), "letter");
-  EXPECT_EQ(pair.tree.read("b/drive/INBOX/notes.txt"), "notes");
-  EXPECT_EQ(pair.tree.read("b/drive/INBOX/run.bat"), "run");
+  // The two have offered each other the extension long before: the files
+  // keep their host names.
+  EXPECT_EQ(pair.tree.read("b/drive/INBOX/LETTER.TXT"), "letter");
+  EXPECT_EQ(pair.tree.read("b/drive/INBOX/NOTES.TXT"), "notes");
+  EXPECT_EQ(pair.tree.read("b/drive/INBOX/RUN.BAT"), "run");
   ASSERT_TRUE(b.wait_for_text("NOTES   .TXT", screen)) << screen;
 
   // Edited on B (newer than the originals), the copies come back home.
   const auto later = std::filesystem::last_write_time(pair.tree.path("a/drive/DOCS/LETTER.TXT")) +
                      std::chrono::hours(1);
-  for (const char* name : {"letter.txt", "notes.txt", "run.bat"}) {
+  for (const char* name : {"LETTER.TXT", "NOTES.TXT", "RUN.BAT"}) {
     const std::string path = std::string("b/drive/INBOX/") + name;
     pair.tree.write(path, std::string("edited ") + name);
     std::filesystem::last_write_time(pair.tree.path(path), later);
   }
   // Each file is there already: the user agrees to each overwrite.
   run_path_file(a, b, "i", 3);
-  EXPECT_EQ(pair.tree.read("a/drive/DOCS/LETTER.TXT"), "edited letter.txt");
-  EXPECT_EQ(pair.tree.read("a/drive/DOCS/OLD/NOTES.TXT"), "edited notes.txt");
-  EXPECT_EQ(pair.tree.read("a/drive/TOOLS/RUN.BAT"), "edited run.bat");
-  EXPECT_FALSE(pair.tree.exists("a/drive/letter.txt"));
+  EXPECT_EQ(pair.tree.read("a/drive/DOCS/LETTER.TXT"), "edited LETTER.TXT");
+  EXPECT_EQ(pair.tree.read("a/drive/DOCS/OLD/NOTES.TXT"), "edited NOTES.TXT");
+  EXPECT_EQ(pair.tree.read("a/drive/TOOLS/RUN.BAT"), "edited RUN.BAT");
+  EXPECT_FALSE(pair.tree.exists("a/drive/LETTER.TXT"));
 
   a.send_keys("q");
   a.send_keys("y");

@@ -38,6 +38,18 @@ class TmuxPair {
   TempTree tree;
   const std::string& cable() const { return cable_; }
 
+  // Where a file copied into `dir` (a directory below the tree that was
+  // there before) arrived, by its source path `rel` below it: under the
+  // source's host names between two Corvanes that had offered each other
+  // the extension when the copy began, else under the lower-case 8.3 names.
+  // For a copy started so soon after the link came up that either may hold.
+  std::string arrived(const std::string& dir, const std::string& rel) const {
+    if (tree.exists(dir + rel)) return dir + rel;
+    std::string lower = rel;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return dir + lower;
+  }
+
  private:
   // The tree's unique directory name ("crv-tree-XXXXXX") names the cable.
   static std::string cable_name(const std::string& root) {

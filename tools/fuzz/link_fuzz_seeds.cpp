@@ -23,6 +23,7 @@
 #include "link/crc32.h"
 #include "link/file_transfer.h"
 #include "link/file_transfer_steps.h"
+#include "link/host_names_table.h"
 #include "link/link_extension.h"
 #include "link/listing_exchange.h"
 #include "link_fuzz_input.h"
@@ -122,10 +123,13 @@ Burst checked(const link::CommandBlock& b) {
 Burst documented(const link::CommandBlock& b) { return fuzz::block_burst(BurstKind::kBlock, b); }
 
 // A copy of one new file to this computer, every file checked end to end:
-// the batch start (checked, with the mark), its work list, then for the file
-// a step, its data (as `data_kind`) and the check step, the closing step and
-// the end block.
-Input files_copy(std::string_view kData, BurstKind data_kind) {
+// the batch start (checked, with the mark), its work list (and, with
+// `names`, the host names table after it; with `resume`, the two resume
+// steps before the file's data), then for the file a step, its
+// data (as `data_kind`) and the check step, the closing step and the end
+// block.
+Input files_copy(std::string_view kData, BurstKind data_kind,
+                 const commands::BatchHostNames* names = nullptr, bool resume = false) {
   commands::WorkList list;
   list.reset("", 0x10);
   commands::WorkEntry e;
@@ -143,6 +147,19 @@ Input files_copy(std::string_view kData, BurstKind data_kind) {
   in.block.bytes[link::step_offset::kFileCheck] = link::kFileCheckMark;
   const auto bytes = list.bytes();
   in.line.push_back({BurstKind::kCheckedData, {bytes.begin(), bytes.end()}});
+  if (names) {
+    const std::vector<uint8_t> table = link::encode_host_names(*names);
+    in.block.bytes[link::step_offset::kHostNames] = link::kHostNamesMark;
+    put_u32le(in.block.bytes, link::step_offset::kHostNamesLength,
+              static_cast<uint32_t>(table.size()));
+    in.line.push_back({BurstKind::kCheckedData, table});
+  }
+  if (resume) {
+    // What is kept of the file, then the offset the pieces start at.
+    in.block.bytes[link::step_offset::kResume] = link::kResumeMark;
+    in.line.push_back(checked(step({0, link::kStepResumeAsk, 0})));
+    in.line.push_back(checked(step({0, link::kStepResumeFrom, 0})));
+  }
   in.line.push_back(checked(step({static_cast<uint16_t>(kData.size()), link::kStepContinue, 0})));
   in.line.push_back({data_kind, {kData.begin(), kData.end()}});
   link::CommandBlock check = step({0, link::kStepCheck, 0});
@@ -231,6 +248,19 @@ std::vector<std::pair<std::string, Input>> seeds() {
     std::string text;
     for (int line = 0; text.size() < 3000; ++line) text += "line " + std::to_string(line) + "\r\n";
     out.emplace_back("0b-files-checked-damaged", files_copy(text, BurstKind::kDamagedData));
+  }
+  {
+    // Between two Corvanes: the file's host name, mode and time; and a name
+    // that would leave the directory.
+    commands::BatchHostNames names;
+    names.carried = true;
+    names.entries.push_back(
+        {commands::CarriedState::kNamed, {"My Holiday Photos 2025.jpeg", 0640, 1700000001, 5}});
+    out.emplace_back("0b-files-named", files_copy("named", BurstKind::kCheckedData, &names));
+    out.emplace_back("0b-files-resume", files_copy("named", BurstKind::kCheckedData, &names, true));
+    names.entries[0].meta.name = "../evil.txt";
+    out.emplace_back("0b-files-named-hostile",
+                     files_copy("named", BurstKind::kCheckedData, &names));
   }
   {
     link::CommandBlock b = command(link::CMD_COPY);
