@@ -74,6 +74,9 @@ BiosKey ServeKeyboard::read() {
 
 bool ServeKeyboard::wait(std::chrono::milliseconds timeout) {
   take_signals();
+  // After a stop every wait for a key gets an Esc, so that each screen on
+  // the way out ends; a loop that only empties the keyboard still ends.
+  if (stop_requested_) esc_waiting_ = true;
   if (!esc_waiting_ && signals_.wait(timeout)) esc_waiting_ = stop_requested_ = true;
   return esc_waiting_;
 }

@@ -2,7 +2,8 @@
 // The keyboard of a Corvane that runs without a terminal (crv --serve). No
 // one types on it: a question asked here is declined at once (Esc), and no
 // key ever waits, except that a stop request (SIGTERM, SIGINT, SIGHUP) comes
-// in as one Esc, so that a copy or a wait under way ends the way Esc ends it.
+// in as an Esc, and then as an Esc for every later wait for a key, so that a
+// copy or a wait under way ends the way Esc ends it.
 // The signals are blocked and read from a descriptor, so a stop request is
 // an event the program's waits wake on, never an interruption of a write.
 
