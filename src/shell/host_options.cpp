@@ -288,8 +288,9 @@ std::string help_text() {
        "that keeps the saved Options settings), batch files and the report CRV.RPT.\n"
        "It appears as drive Z: (or --home-drive) unless it lies under a mapped drive.\n"
        "Exit status: 0 Quit, 1 batch file not found, 2 not a batch file, 3 not\n"
-       "enough memory or a damaged bootstrap image, 64 bad host option, 70 no\n"
-       "terminal or an internal error.\n";
+       "enough memory or a damaged bootstrap image, 64 bad host option, 69 no port\n"
+       "to serve on (--serve), 70 no terminal (not with --serve) or an internal\n"
+       "error.\n";
   return t;
 }
 
