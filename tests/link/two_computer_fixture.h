@@ -298,6 +298,8 @@ class Node {
   // The command tail start-up reads ("nightly" runs NIGHTLY.CVB); set it
   // before start().
   void set_command_tail(const std::string& tail) { process_.tail = tail; }
+  // The DOS environment block (where CRV.EXE is found); before start().
+  void set_environment(std::vector<uint8_t> block) { process_.env = std::move(block); }
 
   test::TempTree tree;
   SharedKeyboard keys;
