@@ -216,6 +216,13 @@ TEST(PosixConsole, F10InstallsServesInPlaceOfTheShellAndADirectoryCrossesBothWay
 
   const auto started = std::chrono::steady_clock::now();
   rig.node->answer_when_shown("to install CRV on", kF10);
+  // The install is modal: its progress is watched on the far side.
+  ASSERT_TRUE(eventually(
+      [&] {
+        return file_text(rig.far_home + "/.corvane/serve.log").find("serving on") !=
+               std::string::npos;
+      },
+      std::chrono::seconds(300)));
   ASSERT_TRUE(rig.node->wait_until(
       [](Computer& c) { return c.window_model.listing.has_listing(Half::kRight); },
       std::chrono::seconds(300)))
@@ -257,8 +264,8 @@ TEST(PosixConsole, F10InstallsServesInPlaceOfTheShellAndADirectoryCrossesBothWay
   cursor_to(Half::kRight, "FARDIR");
   a.keys.type("C");
   ASSERT_TRUE(copied());
-  EXPECT_EQ(a.tree.read("fardir/ONE.BIN"), random_bytes(20000, 1));
-  EXPECT_EQ(a.tree.read("fardir/DEEP/TWO.TXT"), "two\r\n");
+  EXPECT_EQ(a.tree.read("fardir/one.bin"), random_bytes(20000, 1));
+  EXPECT_EQ(a.tree.read("fardir/deep/two.txt"), "two\r\n");
   EXPECT_FALSE(a.keys.starved());
 }
 
