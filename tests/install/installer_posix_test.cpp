@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -101,6 +102,7 @@ class SerialConsoleRig {
     shell_pid_ = fork();
     if (shell_pid_ == 0) {
       setsid();
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test run that aborts
       const int tty = open(line_b.c_str(), O_RDWR);  // the session's controlling terminal
       if (tty < 0) _exit(126);
       ioctl(tty, TIOCSCTTY, 0);
@@ -180,6 +182,7 @@ class SerialConsoleRig {
     cable_pid_ = fork();
     if (cable_pid_ == 0) {
       dup2(out[1], 1);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test run that aborts
       close(out[0]);
       const std::string cmd = "exec python3 '" + kNullModem + "' --baud 115200 " + faults +
                               " --quiet '" + line_a + "' '" + line_b + "'";

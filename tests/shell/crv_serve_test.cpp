@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,6 +91,7 @@ class ServeProcess {
       dup2(null, 1);
       dup2(log, 2);
       setsid();  // no controlling terminal at all
+      prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test run that aborts
       std::vector<char*> argv;
       for (std::string& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
