@@ -168,7 +168,14 @@ std::optional<End> InstallRun::try_posix_console() {
   ShellLine shell(device_, c_.host.clock, static_cast<uint32_t>(c_.host.clock.monotonic_us()));
   PosixInstall posix(shell, screen_);
   const std::optional<std::string> found = posix.probe();
-  if (!found) return std::nullopt;
+  if (!found) {
+    // A DOS console that already reads its port (CTTY typed before F10)
+    // got the probe as noise at the wrong speed: Ctrl-C drops that line.
+    line_.set_speed(kConsoleSpeed);
+    line_.send_byte(kCtrlC);
+    line_.wait_quiet(console_ticks::kQuiet);
+    return std::nullopt;
+  }
   ProgramLookup lookup = read_program_file(c_.host.process, c_.host.fs, c_.shell.startup_directory);
   if (!lookup.file) {
     screen_.clear_work_area();
