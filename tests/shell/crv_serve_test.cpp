@@ -147,7 +147,14 @@ class ServeRig {
   }
   bool serve_has(std::string_view rel) const { return std::filesystem::exists(on_serve(rel)); }
 
-  void start(SettingsRecord record = Node::remote_settings()) {
+  // No question is asked on the driving computer when a file is already
+  // on the target: the steps' keys are only those they type.
+  static SettingsRecord driving_settings() {
+    SettingsRecord r = Node::remote_settings();
+    r.confirm_overwrite = kNo;
+    return r;
+  }
+  void start(SettingsRecord record = driving_settings()) {
     serve = std::make_unique<ServeProcess>(root.root(), drive_dir(), end("B", options_));
     a->start(record);
   }
@@ -240,7 +247,7 @@ TEST(ServeProcess, ServesEveryCommandOfTheOtherComputerAndLinksAgainAfterItQuits
   batch::set_field_text(batch.record.right.path, "C:\\");
   batch.record.right.function = batch::kFunctionErase;
   batch::set_field_text(batch.record.right.include, "*.TMP");
-  batch.settings = Node::remote_settings();
+  batch.settings = ServeRig::driving_settings();
   const batch::BatchFileBytes batch_bytes = batch::encode_batch_file(batch);
   rig.a->tree.write("REMOTE.CVB", std::string(batch_bytes.begin(), batch_bytes.end()));
   rig.start();
