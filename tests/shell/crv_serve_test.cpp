@@ -252,6 +252,9 @@ TEST(ServeProcess, ServesEveryCommandOfTheOtherComputerAndLinksAgainAfterItQuits
   rig.a->tree.write("REMOTE.CVB", std::string(batch_bytes.begin(), batch_bytes.end()));
   rig.start();
   ASSERT_TRUE(rig.linked(*rig.a)) << rig.serve->log();
+  // Whichever computer started last gave both its settings: from here on
+  // they are the driving computer's.
+  rig.a->run([](Computer& c) { return c.peer->send_settings(c.settings.live, 2); });
 
   const std::vector<ServedCommand> steps = {
       {"listings", {"CMD_LISTING", "CMD_EXTENSIONS"}, [](ServeRig&) {},
