@@ -8,6 +8,7 @@
 #include "install/bootstrap_peer.h"
 #include "install/installer_console.h"
 #include "install/installer_line.h"
+#include "install/installer_posix.h"
 #include "install/installer_program.h"
 #include "install/installer_screen.h"
 #include "install/installer_texts.h"
@@ -68,6 +69,7 @@ class InstallRun {
 
  private:
   bool choose_port();
+  std::optional<End> try_posix_console();
   End contact_and_copy();
   End send_bootstrap();
   End install_with_bootstrap(ProgramFile program);
@@ -126,8 +128,9 @@ End InstallRun::run() {
 
   screen_.draw_start();
   set_com_index(image_, live.port);
-  line_.set_speed(kConsoleSpeed);
   screen_.show_local_label(local_port_name(c_));
+  if (auto end = try_posix_console()) return *end;
+  line_.set_speed(kConsoleSpeed);
 
   if (!choose_port()) {
     restore_line_speed();
@@ -154,6 +157,39 @@ End InstallRun::run() {
   const End end = contact_and_copy();
   if (end != End::kGoOn) return end;
   return install_with_bootstrap(std::move(*lookup.file));
+}
+
+// A Linux login shell on the line, at the line's own speed (a DOS computer
+// is not reading its COM port yet); nothing when none answers.
+std::optional<End> InstallRun::try_posix_console() {
+  if (!device_.has_device()) return std::nullopt;
+  const uint8_t speed = c_.settings.live.baud_index;
+  device_.set_speed(link::kBaudTable[std::min<size_t>(speed, link::kBaudTable.size() - 1)].baud);
+  ShellLine shell(device_, c_.host.clock, static_cast<uint32_t>(c_.host.clock.monotonic_us()));
+  PosixInstall posix(shell, screen_);
+  const std::optional<std::string> found = posix.probe();
+  if (!found) {
+    // A DOS console that already reads its port (CTTY typed before F10)
+    // got the probe as noise at the wrong speed: Ctrl-C drops that line.
+    line_.set_speed(kConsoleSpeed);
+    line_.send_byte(kCtrlC);
+    line_.wait_quiet(console_ticks::kQuiet);
+    return std::nullopt;
+  }
+  ProgramLookup lookup = read_program_file(c_.host.process, c_.host.fs, c_.shell.startup_directory);
+  if (!lookup.file) {
+    screen_.clear_work_area();
+    screen_.show_message(t::kMessageRow, expand_marks(t::kProgramNotFound, digit_));
+    restore_line_speed();
+    return End::kAfterKey;
+  }
+  const PosixOutcome outcome = posix.install(*found, {lookup.file->bytes, speed});
+  restore_line_speed();
+  if (outcome != PosixOutcome::kInstalled) return End::kAfterKey;
+  screen_.clear_work_area();
+  screen_.show_highlighted(t::kRunning);
+  line_.wait_ticks(kRunningTicks);
+  return End::kMainScreen;
 }
 
 // The first contact and the test copy, then the bootstrap's copy.

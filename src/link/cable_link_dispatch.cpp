@@ -61,10 +61,13 @@ const std::array<CableLink::Handler, kCommandCount> CableLink::kHandlers = {
 void CableLink::dispatch_command() {
   const uint8_t code = protocol_.block.command();
   if (code == CMD_EXTENSIONS) {
+    if (handlers.received) handlers.received("CMD_EXTENSIONS", protocol_.block);
     on_extensions();
     return;
   }
-  if (!command_info(code)) return;
+  const CommandInfo* info = command_info(code);
+  if (!info) return;
+  if (handlers.received) handlers.received(info->name, protocol_.block);
   const platform::ServingPeerScope serving(c_.host.fs, true);
   (this->*kHandlers[code])();
 }

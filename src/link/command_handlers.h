@@ -46,6 +46,9 @@ struct PeerCommandHandlers {
   std::function<void(bool link_lost)> path_entries_done;
   // Esc in a transfer's time-out report sets copy_aborted.
   std::function<void(uint8_t value)> set_copy_aborted;
+  // Every command block received, before its handler runs (the serving
+  // computer's log); `name` is the command's name in the table.
+  std::function<void(std::string_view name, const CommandBlock& block)> received;
 };
 
 }  // namespace crv::link

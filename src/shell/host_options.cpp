@@ -3,12 +3,13 @@
 #include <charconv>
 
 #include "build_version.h"
+#include "link/port_driver_tables.h"
 
 namespace crv::shell {
 namespace {
 
 enum class OptionId : uint8_t { kHelp, kVersion, kHome, kHomeDrive, kDrive, kCom, kLpt, kMemory,
-                               kNoExtensions, kDotfiles };
+                               kNoExtensions, kDotfiles, kServe, kBaud };
 
 struct OptionSpec {
   OptionId id;
@@ -69,6 +70,19 @@ constexpr OptionSpec kOptionTable[] = {
      .help = "show host files and directories whose names begin with\n"
              "a dot (~/.ssh, ~/.bashrc) through the drives; by default\n"
              "neither computer sees or reaches them"},
+    {.id = OptionId::kServe,
+     .name = "serve",
+     .value_name = "",
+     .help = "run without a screen or keyboard as the other computer of\n"
+             "a Corvane that drives it over the first port given\n"
+             "(--com, else --lpt); report file on, one line a command\n"
+             "on stderr; waits for the link again after the other\n"
+             "side quits; SIGTERM, SIGINT or SIGHUP end it"},
+    {.id = OptionId::kBaud,
+     .name = "baud",
+     .value_name = "RATE",
+     .help = "start the serial link at RATE (1200-115200) instead of\n"
+             "the saved Options speed"},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -161,6 +175,19 @@ std::optional<std::string> apply(const OptionSpec& o, std::string_view value,
     case OptionId::kDotfiles:
       opt.dotfiles = true;
       return std::nullopt;
+    case OptionId::kServe:
+      opt.serve = true;
+      return std::nullopt;
+    case OptionId::kBaud: {
+      const auto rate = decimal(value);
+      for (size_t i = 0; rate && i < link::kBaudTable.size(); ++i)
+        if (link::kBaudTable[i].baud == *rate) {
+          opt.baud_index = static_cast<uint8_t>(i);
+          return std::nullopt;
+        }
+      return "bad speed " + shown +
+             " (expected 1200, 2400, 4800, 9600, 19200, 38400, 57600 or 115200)";
+    }
   }
   return "internal: unhandled option";
 }
@@ -238,6 +265,7 @@ HostOptionsResult read_host_options(int argc, const char* const* argv,
 std::string help_text() {
   std::string t =
       "Usage: crv [HOST OPTION]... [-L] [-3] [BATCH]\n"
+      "       crv --serve [HOST OPTION]...\n"
       "Corvane: file manager and file transfer between two computers joined by a\n"
       "serial or parallel cable.\n\n"
       "  -L, -l   the right window shows a second local directory (no cable)\n"
@@ -260,8 +288,9 @@ std::string help_text() {
        "that keeps the saved Options settings), batch files and the report CRV.RPT.\n"
        "It appears as drive Z: (or --home-drive) unless it lies under a mapped drive.\n"
        "Exit status: 0 Quit, 1 batch file not found, 2 not a batch file, 3 not\n"
-       "enough memory or a damaged bootstrap image, 64 bad host option, 70 no\n"
-       "terminal or an internal error.\n";
+       "enough memory or a damaged bootstrap image, 64 bad host option, 69 no port\n"
+       "to serve on (--serve), 70 no terminal (not with --serve) or an internal\n"
+       "error.\n";
   return t;
 }
 

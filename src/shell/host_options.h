@@ -37,6 +37,8 @@ struct HostOptions {
   std::optional<uint32_t> memory_kb;
   bool no_extensions = false;  // only the documented cable protocol
   bool dotfiles = false;       // host dot-files seen through the drives
+  bool serve = false;          // no screen, no keyboard: the other computer's side only
+  std::optional<uint8_t> baud_index;  // --baud, as the index of the baud table
   // --memory as the 16-byte paragraphs the memory services report.
   std::optional<uint32_t> memory_paragraphs() const {
     if (!memory_kb) return std::nullopt;

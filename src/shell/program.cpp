@@ -15,6 +15,7 @@
 #include "platform/host_port_hub.h"
 #include "platform/host_process.h"
 #include "platform/program_file_host.h"
+#include "platform/serve_keyboard.h"
 #include "platform/system_clock.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keyboard.h"
@@ -22,6 +23,7 @@
 #include "shell/computer.h"
 #include "shell/host_setup.h"
 #include "shell/main_loop.h"
+#include "shell/serve.h"
 #include "shell/startup.h"
 
 namespace crv::shell {
@@ -65,16 +67,26 @@ void show_exit_message(const std::string& cp437) {
   std::fflush(stdout);
 }
 
-int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
-                    platform::PortConfig ports_config, std::string& exit_message,
-                    std::vector<std::string>& port_failures) {
+// What a run needs of the host besides its screen and keyboard.
+struct RunServices {
+  platform::TextScreen& screen;
+  platform::Display& display;
+  platform::Keyboard& keyboard;
+};
+
+struct RunResult {
+  int code = 0;
+  std::string exit_message;
+  std::vector<std::string> port_failures;
+};
+
+// One computer on these host services: start-up, then `run` (the main loop,
+// or serving).
+template <class Run>
+RunResult run_computer(const HostSetup& setup, platform::DriveMap drives,
+                       platform::PortConfig ports_config, RunServices io, SettingsBlock block,
+                       Run run) {
   platform::HostDosFs fs(std::move(drives));
-  platform::TerminalDisplay display;
-  platform::TextScreen screen(display.has_colours() ? platform::kVideoModeColour
-                                                    : platform::kVideoModeMono);
-  platform::TerminalKeyboard terminal_keys(display.input_fd(), display.resize_fd());
-  // Every screen's keys wait while the terminal is too small for it.
-  platform::HeldKeyboard keyboard(terminal_keys, display, screen);
   platform::SystemClock clock;
 
   platform::HostProcessConfig pc;
@@ -88,29 +100,66 @@ int run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
                            *dir);
   };
   pc.program_path = setup.home.program_dos_path;
-  pc.command_tail = setup.options.dos_tail;
+  pc.command_tail = setup.options.serve ? std::string() : setup.options.dos_tail;
   pc.memory_limit_paragraphs = setup.options.memory_paragraphs();
-  platform::HostProcess process(std::move(pc), display);
+  platform::HostProcess process(std::move(pc), io.display);
 
   // Cable ends meet through files, so that another Corvane process can join.
   platform::CableHub cables(platform::CableHub::default_directory());
   platform::HostPortHub ports(std::move(ports_config), cables);
 
   auto computer = std::make_unique<Computer>(
-      platform::Host{screen, display, keyboard, clock, fs, process, ports});
+      platform::Host{io.screen, io.display, io.keyboard, clock, fs, process, ports});
   bind_shell_handlers(*computer);
   computer->cable_link.protocol().ext.allowed = !setup.options.no_extensions;
   StartupInput in;
-  in.block = setup.program_file.block;
+  in.block = block;
   in.bootstrap_image = install::bootstrap_image();
+  RunResult result;
   if (auto code = startup(*computer, in, nullptr)) {
-    exit_message = computer->shell.exit_message;
-    port_failures = ports.reported_failures();
-    return *code;
+    result.code = *code;
+    result.exit_message = computer->shell.exit_message;
+  } else {
+    result.code = run(*computer);
   }
-  const int code = main_loop(*computer);
-  port_failures = ports.reported_failures();
-  return code;
+  result.port_failures = ports.reported_failures();
+  return result;
+}
+
+RunResult run_on_terminal(const HostSetup& setup, platform::DriveMap drives,
+                          platform::PortConfig ports_config) {
+  platform::TerminalDisplay display;
+  platform::TextScreen screen(display.has_colours() ? platform::kVideoModeColour
+                                                    : platform::kVideoModeMono);
+  platform::TerminalKeyboard terminal_keys(display.input_fd(), display.resize_fd());
+  // Every screen's keys wait while the terminal is too small for it.
+  platform::HeldKeyboard keyboard(terminal_keys, display, screen);
+  return run_computer(setup, std::move(drives), std::move(ports_config),
+                      {screen, display, keyboard}, setup.program_file.block,
+                      [](Computer& c) { return main_loop(c); });
+}
+
+// crv --serve: no terminal is touched; the stop signals are taken before any
+// other thread starts, so that none of them is ended by one.
+RunResult run_serving(const HostSetup& setup, platform::DriveMap drives,
+                      platform::PortConfig ports_config) {
+  platform::StopSignals signals;
+  platform::NullDisplay display;
+  platform::TextScreen screen(platform::kVideoModeColour);
+  platform::ServeKeyboard keyboard(signals);
+  SettingsBlock block = setup.program_file.block;
+  prepare_serve_settings(block, setup.options);
+  const ServeControl control{
+      .stop_requested = [&keyboard] { return keyboard.stop_requested(); },
+      .log =
+          [](std::string_view line) {
+            std::fprintf(stderr, "crv: %.*s\n", static_cast<int>(line.size()), line.data());
+            std::fflush(stderr);
+          },
+  };
+  return run_computer(setup, std::move(drives), std::move(ports_config),
+                      {screen, display, keyboard}, block,
+                      [&control](Computer& c) { return serve(c, control); });
 }
 
 }  // namespace
@@ -152,15 +201,14 @@ int run_program(int argc, char** argv) {
     return kUsageExitCode;
   }
   try {
-    std::string exit_message;
-    std::vector<std::string> port_failures;
-    const int code = run_on_terminal(setup, std::move(*drives), std::move(*ports), exit_message,
-                                     port_failures);
-    if (!exit_message.empty()) show_exit_message(exit_message);
+    const RunResult r = setup.options.serve
+                            ? run_serving(setup, std::move(*drives), std::move(*ports))
+                            : run_on_terminal(setup, std::move(*drives), std::move(*ports));
+    if (!r.exit_message.empty()) show_exit_message(r.exit_message);
     // The screen said "not found" and why; the reasons stay on the terminal.
-    for (const std::string& failure : port_failures)
+    for (const std::string& failure : r.port_failures)
       std::fprintf(stderr, "crv: port %s\n", failure.c_str());
-    return code;
+    return r.code;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "crv: %s\n", e.what());
     return 70;

@@ -73,8 +73,18 @@ class SharedKeyboard final : public platform::Keyboard {
   }
   platform::BiosKey read() override {
     std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, kStarveAfter, [&] { return !keys_.empty() || closed_; }))
-      starved_ = true;
+    // A screen that reads without peeking first (Ztree) still gets the
+    // answers that wait for what it shows.
+    const auto starve_at = std::chrono::steady_clock::now() + kStarveAfter;
+    for (;;) {
+      take_ready_answer();
+      if (!keys_.empty() || closed_) break;
+      if (std::chrono::steady_clock::now() >= starve_at) {
+        starved_ = true;
+        break;
+      }
+      cv_.wait_for(lock, kAnswerLookEvery);
+    }
     if (keys_.empty()) return platform::keys::kEsc;
     const platform::BiosKey k = keys_.front();
     keys_.pop_front();
@@ -113,6 +123,7 @@ class SharedKeyboard final : public platform::Keyboard {
   }
 
   static constexpr std::chrono::seconds kStarveAfter{20};
+  static constexpr std::chrono::milliseconds kAnswerLookEvery{20};
   mutable std::mutex mutex_;
   std::deque<WhenReady> when_;
   std::condition_variable cv_;
@@ -285,6 +296,8 @@ class Node {
   // The command tail start-up reads ("nightly" runs NIGHTLY.CVB); set it
   // before start().
   void set_command_tail(const std::string& tail) { process_.tail = tail; }
+  // The DOS environment block (where CRV.EXE is found); before start().
+  void set_environment(std::vector<uint8_t> block) { process_.env = std::move(block); }
 
   test::TempTree tree;
   SharedKeyboard keys;
