@@ -15,6 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -206,6 +207,13 @@ class SerialConsoleRig {
   if (!(rig).cable_ready()) GTEST_SKIP() << "nullmodem.py did not start (" << kNullModem << ")"
 
 TEST(PosixConsole, F10InstallsServesInPlaceOfTheShellAndADirectoryCrossesBothWays) {
+  // The installer sends the program itself: the plain build's (about 1 MB)
+  // crosses in a little over two minutes, a sanitizer build's (some 60 MB)
+  // would take two hours at 115200.
+  const auto program_bytes = std::filesystem::file_size(CRV_BINARY);
+  if (program_bytes > 4u << 20)
+    GTEST_SKIP() << "this build's program is " << (program_bytes >> 20)
+                 << " MB: too long to send at 115200; the plain build installs it";
   SerialConsoleRig rig;
   REQUIRE_CABLE(rig);
   std::filesystem::create_directories(rig.far_home + "/FARDIR/DEEP");
@@ -259,16 +267,26 @@ TEST(PosixConsole, F10InstallsServesInPlaceOfTheShellAndADirectoryCrossesBothWay
         },
         std::chrono::seconds(120));
   };
+  // Between two Corvanes the files keep their own (upper-case) names; a
+  // copy that began before the extension was settled gives the 8.3 names'
+  // host form.
+  const auto arrived = [](const std::string& root, const std::string& upper) {
+    std::string lower = upper;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    const std::string own = file_text(root + "/" + upper);
+    return own.empty() ? file_text(root + "/" + lower) : own;
+  };
   cursor_to(Half::kLeft, "MINE");
   a.keys.type("C");
   ASSERT_TRUE(copied());
-  EXPECT_EQ(file_text(rig.far_home + "/mine/a.bin"), random_bytes(30000, 2));
-  EXPECT_EQ(file_text(rig.far_home + "/mine/sub/b.txt"), "bee");
+  EXPECT_EQ(arrived(rig.far_home, "MINE/A.BIN"), random_bytes(30000, 2));
+  EXPECT_EQ(arrived(rig.far_home, "MINE/SUB/B.TXT"), "bee");
   cursor_to(Half::kRight, "FARDIR");
   a.keys.type("C");
   ASSERT_TRUE(copied());
-  EXPECT_EQ(a.tree.read("fardir/one.bin"), random_bytes(20000, 1));
-  EXPECT_EQ(a.tree.read("fardir/deep/two.txt"), "two\r\n");
+  EXPECT_EQ(arrived(a.tree.root(), "FARDIR/ONE.BIN"), random_bytes(20000, 1));
+  EXPECT_EQ(arrived(a.tree.root(), "FARDIR/DEEP/TWO.TXT"), "two\r\n");
   EXPECT_FALSE(a.keys.starved());
 }
 

@@ -55,9 +55,10 @@ class SharedKeyboard final : public platform::Keyboard {
   }
   // A key given once `ready()` holds, looked at whenever the computer looks
   // at its keyboard (so on its own thread: `ready` may look at its screen).
-  void answer_when(std::function<bool()> ready, platform::BiosKey key) {
+  void answer_when(std::function<bool()> ready, platform::BiosKey key,
+                   std::function<bool()> give_up = {}) {
     std::lock_guard lock(mutex_);
-    when_.push_back({std::move(ready), key});
+    when_.push_back({std::move(ready), key, std::move(give_up)});
   }
   void close() {
     std::lock_guard lock(mutex_);
@@ -114,10 +115,17 @@ class SharedKeyboard final : public platform::Keyboard {
   struct WhenReady {
     std::function<bool()> ready;
     platform::BiosKey key;
+    std::function<bool()> give_up;  // the answer is dropped once this holds
   };
   void take_ready_answer() {
-    if (keys_.empty() && !when_.empty() && when_.front().ready()) {
-      keys_.push_back(when_.front().key);
+    while (keys_.empty() && !when_.empty()) {
+      WhenReady& w = when_.front();
+      if (w.ready()) {
+        keys_.push_back(w.key);
+        when_.pop_front();
+        return;
+      }
+      if (!w.give_up || !w.give_up()) return;
       when_.pop_front();
     }
   }
@@ -263,6 +271,12 @@ class Node {
   // `key` typed once the screen shows `text` somewhere.
   void answer_when_shown(const std::string& text, platform::BiosKey key) {
     keys.answer_when([this, text] { return screen_shows(*computer_, text); }, key);
+  }
+  // The same for a question that may not come: once `instead` shows, the
+  // answer is given up.
+  void answer_if_shown(const std::string& text, platform::BiosKey key, const std::string& instead) {
+    keys.answer_when([this, text] { return screen_shows(*computer_, text); }, key,
+                     [this, instead] { return screen_shows(*computer_, instead); });
   }
   static bool screen_shows(shell::Computer& c, const std::string& text) {
     for (int row = 0; row < platform::kScreenRows; ++row)

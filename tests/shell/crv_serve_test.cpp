@@ -25,6 +25,7 @@
 #include "batch/batch_record.h"
 #include "link/cable_link_view.h"
 #include "link/two_computer_fixture.h"
+#include "platform/host_directory.h"
 #include "platform/temp_tree.h"
 
 namespace crv::shell {
@@ -67,6 +68,17 @@ bool eventually(const std::function<bool()>& pred,
 bool partial_files_in(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().filename().string().starts_with(".~crv-partial.")) return true;
+  return false;
+}
+
+// A temporary file still being written: one kept for the copy to go on
+// with ([P] between two Corvanes) is not.
+bool files_being_written_in(const std::string& dir) {
+  const std::string kept = platform::kept_temp_name("");
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (name.starts_with(".~crv-partial.") && !name.starts_with(kept)) return true;
+  }
   return false;
 }
 
@@ -146,6 +158,23 @@ class ServeRig {
     std::ofstream(on_serve(rel), std::ios::binary) << content;
   }
   bool serve_has(std::string_view rel) const { return std::filesystem::exists(on_serve(rel)); }
+  // The name a file copied from an upper-case 8.3 source name has on the
+  // target: its own between two Corvanes whose extension is settled, else
+  // the 8.3 name's host form (lower case).
+  static std::string arrived_as(const std::function<bool(const std::string&)>& exists,
+                                const std::string& upper) {
+    if (exists(upper)) return upper;
+    std::string lower = upper;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return lower;
+  }
+  std::string on_serve_as(const std::string& upper) const {
+    return arrived_as([this](const std::string& n) { return serve_has(n); }, upper);
+  }
+  std::string here_as(const std::string& upper) const {
+    return arrived_as([this](const std::string& n) { return a->tree.exists(n); }, upper);
+  }
 
   // No question is asked on the driving computer when a file is already
   // on the target: the steps' keys are only those they type.
@@ -312,7 +341,8 @@ TEST(ServeProcess, ServesEveryCommandOfTheOtherComputerAndLinksAgainAfterItQuits
          r.a->keys.type("C");
        },
        [](ServeRig& r) {
-         return r.summary_closed() && file_text(r.on_serve("alpha.txt")) == random_bytes(3000, 1);
+         return r.summary_closed() &&
+                file_text(r.on_serve(r.on_serve_as("ALPHA.TXT"))) == random_bytes(3000, 1);
        }},
       {"copy of a tagged file from the serving computer",
        {"CMD_COPY"},
@@ -321,7 +351,7 @@ TEST(ServeProcess, ServesEveryCommandOfTheOtherComputerAndLinksAgainAfterItQuits
          r.a->keys.type("TCT");  // tag, Copy, the tagged items
        },
        [](ServeRig& r) {
-         return r.summary_closed() && r.a->tree.read("keep.dat") == random_bytes(100000, 2);
+         return r.summary_closed() && r.a->tree.read(r.here_as("KEEP.DAT")) == random_bytes(100000, 2);
        }},
       {"again tag (the copied entry)",
        {"CMD_AGAIN_TAG"},
@@ -363,11 +393,16 @@ TEST(ServeProcess, ServesEveryCommandOfTheOtherComputerAndLinksAgainAfterItQuits
          r.a->keys.type("xxLIST.PTH");
          r.a->keys.push(kEnter);
          ASSERT_TRUE(r.summary_closed());
-         ASSERT_TRUE(eventually([&] { return r.serve_has("one.txt"); }));
-         r.write_serve("one.txt", "changed there");
+         ASSERT_TRUE(eventually([&] { return r.serve_has(r.on_serve_as("ONE.TXT")); }));
+         const std::string one = r.on_serve_as("ONE.TXT");
+         r.write_serve(one, "changed there");
          std::filesystem::last_write_time(
-             r.on_serve("one.txt"),
+             r.on_serve(one),
              std::filesystem::last_write_time(r.a->tree.path("X/ONE.TXT")) + std::chrono::hours(1));
+         // In the sanitizer build this computer may ask before it overwrites
+         // its own file (a timing this test does not pin down): the
+         // question, when it comes, is answered.
+         r.a->answer_if_shown("Overwrite it? (Y/N)", platform::keys::kY, "Press any key to continue");
          r.a->keys.type("xiLIST.PTH");
          r.a->keys.push(kEnter);
        },
@@ -381,7 +416,7 @@ TEST(ServeProcess, ServesEveryCommandOfTheOtherComputerAndLinksAgainAfterItQuits
          r.a->keys.type("xxSERVE.PTH");
          r.a->keys.push(kEnter);
        },
-       [](ServeRig& r) { return r.summary_closed() && r.a->tree.read("deep.txt") == "deep"; }},
+       [](ServeRig& r) { return r.summary_closed() && r.a->tree.read(r.here_as("DEEP.TXT")) == "deep"; }},
       {"a batch run from the driving computer",
        {"CMD_BATCH_HOLD"},
        [](ServeRig& r) {
@@ -492,7 +527,8 @@ class ServeProcessStop : public ::testing::TestWithParam<StopCase> {};
 
 // A stop signal while a file crosses at the line's pace: the copy ends as
 // Esc ends it, the serving computer leaves the link and exits 0, and the
-// target directory holds neither the file nor its temporary.
+// target directory holds neither the file nor a temporary being written
+// (only, hidden, what was written, kept for [P] to go on from).
 TEST_P(ServeProcessStop, DuringACopyLeavesNoPartialFileAndEndsCleanly) {
   ServeRig rig("");  // paced at 115200: about 11 KB a second
   const std::string big = random_bytes(400000, 3);
@@ -512,7 +548,8 @@ TEST_P(ServeProcessStop, DuringACopyLeavesNoPartialFileAndEndsCleanly) {
   EXPECT_EQ(rig.serve->wait_exit(std::chrono::seconds(60)), 0) << rig.serve->log();
   // The driving computer leaves the copy too (its summary, then the link gone).
   rig.a->answer_when_shown("Press any key to continue", kEnter);
-  EXPECT_TRUE(eventually([&] { return !partial_files_in(target_dir); })) << rig.serve->log();
+  EXPECT_TRUE(eventually([&] { return !files_being_written_in(target_dir); }))
+      << rig.serve->log();
   EXPECT_FALSE(std::filesystem::exists(target_dir + "/big.dat"));
   EXPECT_FALSE(std::filesystem::exists(target_dir + "/BIG.DAT"));
   EXPECT_NE(rig.serve->log().find("stop requested"), std::string::npos);
