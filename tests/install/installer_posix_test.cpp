@@ -206,14 +206,16 @@ class SerialConsoleRig {
 #define REQUIRE_CABLE(rig)                                                     \
   if (!(rig).cable_ready()) GTEST_SKIP() << "nullmodem.py did not start (" << kNullModem << ")"
 
+// The installer sends the program itself: the plain build's (about 1 MB)
+// crosses in a little over two minutes, a sanitizer build's (some 60 MB)
+// would take two hours at 115200. These tests run in the plain build.
+#define REQUIRE_INSTALLABLE_PROGRAM()                                                   \
+  if (const auto bytes = std::filesystem::file_size(CRV_BINARY); bytes > (4u << 20)) \
+  GTEST_SKIP() << "this build's program is " << (bytes >> 20)                          \
+               << " MB: too long to install at 115200; the plain build runs this test"
+
 TEST(PosixConsole, F10InstallsServesInPlaceOfTheShellAndADirectoryCrossesBothWays) {
-  // The installer sends the program itself: the plain build's (about 1 MB)
-  // crosses in a little over two minutes, a sanitizer build's (some 60 MB)
-  // would take two hours at 115200.
-  const auto program_bytes = std::filesystem::file_size(CRV_BINARY);
-  if (program_bytes > 4u << 20)
-    GTEST_SKIP() << "this build's program is " << (program_bytes >> 20)
-                 << " MB: too long to send at 115200; the plain build installs it";
+  REQUIRE_INSTALLABLE_PROGRAM();
   SerialConsoleRig rig;
   REQUIRE_CABLE(rig);
   std::filesystem::create_directories(rig.far_home + "/FARDIR/DEEP");
@@ -300,6 +302,7 @@ struct FailCase {
 class PosixConsoleFailure : public ::testing::TestWithParam<FailCase> {};
 
 TEST_P(PosixConsoleFailure, EndsWithItsMessageAndTheShellAsItWas) {
+  REQUIRE_INSTALLABLE_PROGRAM();
   const FailCase& fc = GetParam();
   SerialConsoleRig rig(fc.faults);
   REQUIRE_CABLE(rig);
