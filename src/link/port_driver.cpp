@@ -115,7 +115,11 @@ void PortDriver::flush_input_keeping(std::span<const uint8_t> starts, size_t max
     const auto b = serial_->read_byte();
     if (!b) break;
     ring[written++ % kKeptMax] = *b;
-    if (std::find(starts.begin(), starts.end(), *b) != starts.end()) {
+    // A start value inside a request frame still to be completed is one of
+    // that frame's bytes (its CRC may hold any value); only after the
+    // frame does it start the next request.
+    const bool starts_request = std::find(starts.begin(), starts.end(), *b) != starts.end();
+    if (starts_request && (tail == 0 || tail >= max_tail)) {
       tail = 1;
     } else if (tail != 0) {
       ++tail;

@@ -101,6 +101,10 @@ TEST_F(PortSelect, FlushKeepsOnlyATrailingRequest) {
       {"a request with bytes after it", {0x42, 0x06}, 1, {}},
       {"a whole request frame", {0x01, 0x65, 1, 2, 3, 4, 5, 6, 7, 8}, 9, {0x65, 1, 2, 3, 4, 5, 6, 7, 8}},
       {"a frame longer than allowed", {0x65, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 9, {}},
+      {"a frame holding start values", {0x65, 1, 0x42, 3, 4, 5, 0x65, 0x42, 8}, 9,
+       {0x65, 1, 0x42, 3, 4, 5, 0x65, 0x42, 8}},
+      {"two whole frames", {0x65, 1, 2, 3, 4, 5, 6, 7, 8, 0x65, 0x42, 2, 3, 4, 5, 6, 7, 8}, 9,
+       {0x65, 0x42, 2, 3, 4, 5, 6, 7, 8}},
       {"no request", {0x06, 0x48}, 9, {}},
   };
   hub.uarts[0x3F8] = true;
