@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# Builds Corvane twice (plain, and with the address and undefined-behaviour
+# Checks that the folders of src/ include only downward (scripts/check_layers.sh),
+# then builds Corvane twice (plain, and with the address and undefined-behaviour
 # sanitizers) and runs every test in both builds, with warnings as errors.
-# The sanitizer build runs even when the plain one fails; the script fails
-# at the end when either did.
+# Each part runs even when an earlier one fails; the script fails at the end
+# when any did.
 set -uo pipefail
 cd "$(dirname "$0")"
 . scripts/deps.sh
 # shellcheck disable=SC2086
 crv_need_deps $crv_build_packages $crv_test_packages || exit 1
 jobs=$(nproc)
+layers=passed
+scripts/check_layers.sh || layers=failed
 plain=passed
 sanitizer=passed
 if crv_configure_build build -DCRV_WERROR=ON; then
@@ -22,6 +25,7 @@ if crv_configure_build build-asan -DCRV_WERROR=ON -DCRV_SANITIZE=ON -DCMAKE_BUIL
 else
   sanitizer="failed to build"
 fi
+echo "Layer check: $layers."
 echo "Plain build: tests $plain. Sanitizer build: tests $sanitizer."
-[ "$plain" = passed ] && [ "$sanitizer" = passed ] || exit 1
+[ "$layers" = passed ] && [ "$plain" = passed ] && [ "$sanitizer" = passed ] || exit 1
 echo "All tests passed (plain and sanitizer builds)."
