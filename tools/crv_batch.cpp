@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "batch/batch_record.h"
-#include "shell/program_file.h"
-#include "shell/settings_record.h"
+#include "records/program_file.h"
+#include "records/settings_record.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "batch/batch_load.h"
 #include "batch/batch_pick_list.h"
 #include "options/apply_options.h"
-#include "ui/help.h"
+#include "records/settings_state.h"
 #include "shell/main_screen.h"
-#include "shell/settings_state.h"
+#include "ui/help.h"
 #include "windows/read_listing.h"
 
 namespace crv::batch {

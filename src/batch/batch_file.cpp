@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/le_bytes.h"
-#include "shell/settings_check.h"
+#include "records/settings_check.h"
 
 namespace crv::batch {
 namespace {

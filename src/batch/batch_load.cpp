@@ -1,8 +1,8 @@
 #include "batch/batch_load.h"
 
 #include "batch/batch_file.h"
+#include "records/settings_state.h"
 #include "shell/main_screen.h"
-#include "shell/settings_state.h"
 
 namespace crv::batch {
 

@@ -16,7 +16,7 @@
 #include <span>
 #include <string_view>
 
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 
 namespace crv::batch {
 

@@ -6,7 +6,7 @@
 
 #include "commands/copy_records.h"
 #include "platform/dos_fs.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 
 namespace crv::commands {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 
 namespace crv::commands {
 

@@ -10,7 +10,7 @@
 #include "link/block_protocol.h"
 #include "link/file_transfer.h"
 #include "platform/le_bytes.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 #include "ui/input.h"
 #include "windows/dir_entry.h"
 #include "windows/window_ops.h"

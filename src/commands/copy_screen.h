@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "commands/copy_records.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 #include "ui/console.h"
 
 namespace crv::commands {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "commands/erase_choice.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 #include "windows/cursor_keys.h"
 #include "windows/read_listing.h"
 #include "windows/screen_text.h"

@@ -1,8 +1,8 @@
 #include "install/installer_program.h"
 
 #include "install/boot_line.h"
-#include "shell/program_file.h"
-#include "shell/settings_state.h"
+#include "records/program_file.h"
+#include "records/settings_state.h"
 
 namespace crv::install {
 namespace {

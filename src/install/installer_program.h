@@ -12,7 +12,7 @@
 
 #include "platform/dos_fs.h"
 #include "platform/process.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 
 namespace crv::install {
 

@@ -6,8 +6,8 @@
 #include "link/command_args.h"
 #include "link/listing_exchange.h"
 #include "platform/le_bytes.h"
+#include "records/pending_operation.h"
 #include "shell/computer.h"
-#include "shell/pending_operation.h"
 #include "windows/window_draw.h"
 #include "windows/window_headers.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "link/command_block.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 #include "windows/listing_buffer.h"
 
 namespace crv::link {

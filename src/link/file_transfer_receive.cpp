@@ -20,7 +20,7 @@
 #include "link/file_transfer_steps.h"
 #include "link/host_names_table.h"
 #include "platform/le_bytes.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 #include "ui/input.h"
 #include "windows/read_listing.h"
 

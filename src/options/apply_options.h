@@ -4,7 +4,7 @@
 // screen is left with Quit, and by the batch runner when it chains batches.
 
 #include "options/options_host.h"
-#include "shell/settings_state.h"
+#include "records/settings_state.h"
 
 namespace crv::options {
 

@@ -16,7 +16,7 @@
 #include "platform/dos_fs.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
-#include "shell/settings_state.h"
+#include "records/settings_state.h"
 #include "ui/console.h"
 #include "ui/input.h"
 #include "ui/menu_engine.h"

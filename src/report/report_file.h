@@ -12,8 +12,8 @@
 #include "platform/clock.h"
 #include "platform/dos_fs.h"
 #include "platform/process.h"
+#include "records/settings_state.h"
 #include "report/report_text.h"
-#include "shell/settings_state.h"
 
 namespace crv::batch {
 

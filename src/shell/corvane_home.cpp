@@ -1,7 +1,7 @@
 #include "shell/corvane_home.h"
 
 #include "platform/dos_fs.h"
-#include "shell/settings_state.h"
+#include "records/settings_state.h"
 
 namespace crv::shell {
 namespace {

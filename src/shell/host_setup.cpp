@@ -1,6 +1,6 @@
 #include "shell/host_setup.h"
 
-#include "shell/settings_state.h"
+#include "records/settings_state.h"
 
 namespace crv::shell {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/program_file_host.h"
+#include "records/program_file.h"
 #include "shell/corvane_home.h"
 #include "shell/host_options.h"
-#include "shell/program_file.h"
 
 namespace crv::shell {
 

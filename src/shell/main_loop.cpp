@@ -3,15 +3,15 @@
 #include <cctype>
 #include <string>
 
-#include "link/port_driver_text.h"
 #include "commands/erase.h"
 #include "commands/window_commands.h"
+#include "link/port_driver_text.h"
 #include "platform/text_screen.h"
+#include "records/pending_operation.h"
 #include "shell/dos_shell.h"
 #include "shell/main_screen.h"
-#include "windows/window_draw.h"
-#include "shell/pending_operation.h"
 #include "ui/tables/handler_ids.h"
+#include "windows/window_draw.h"
 
 namespace crv::shell {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "link/port_driver_text.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 #include "windows/window_draw.h"
 #include "windows/window_headers.h"
 

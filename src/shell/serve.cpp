@@ -5,8 +5,8 @@
 
 #include "link/port_driver_tables.h"
 #include "link/port_driver_text.h"
+#include "records/settings_record.h"
 #include "shell/main_loop.h"
-#include "shell/settings_record.h"
 
 namespace crv::shell {
 namespace {

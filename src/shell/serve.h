@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "records/program_file.h"
 #include "shell/computer.h"
 #include "shell/host_options.h"
-#include "shell/program_file.h"
 
 namespace crv::shell {
 

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "batch/batch_file.h"
+#include "records/settings_state.h"
 #include "shell/command_tail.h"
 #include "shell/critical_error.h"
 #include "shell/main_screen.h"
 #include "shell/memory_check.h"
-#include "shell/settings_state.h"
 #include "shell/subsystems.h"
 #include "windows/read_listing.h"
 

@@ -9,8 +9,8 @@
 #include <span>
 
 #include "batch/batch_record.h"
+#include "records/program_file.h"
 #include "shell/computer.h"
-#include "shell/program_file.h"
 
 namespace crv::shell {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "shell/settings_state.h"
+#include "records/settings_state.h"
 #include "ui/box_glyphs.h"
 #include "ui/number_format.h"
 

@@ -16,7 +16,7 @@
 #include "platform/display.h"
 #include "platform/frame_hook.h"
 #include "platform/text_screen.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 
 namespace crv::shell {
 struct SettingsState;

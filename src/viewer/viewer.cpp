@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "shell/settings_state.h"
+#include "records/settings_state.h"
 #include "viewer/view_indicator.h"
 #include "viewer/view_lines.h"
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "platform/process.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 
 namespace crv::windows {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/le_bytes.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 #include "windows/dir_entry.h"
 
 namespace crv::windows {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 #include "windows/cursor_keys.h"
 #include "windows/name_match.h"
 #include "windows/screen_text.h"

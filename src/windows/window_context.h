@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/text_screen.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 #include "ui/console.h"
 #include "ui/input.h"
 #include "ui/menu_engine.h"

@@ -6,7 +6,7 @@
 
 #include "batch/batch_pick_list.h"
 #include "batch_fixture.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 
 namespace crv::batch {
 namespace {

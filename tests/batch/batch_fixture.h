@@ -13,10 +13,10 @@
 #include "platform/bios_key.h"
 #include "platform/host_dos_fs.h"
 #include "platform/temp_tree.h"
+#include "records/settings_fakes.h"
 #include "shell/computer.h"
 #include "shell/computer_fixture.h"
 #include "shell/main_loop.h"
-#include "shell/settings_fakes.h"
 #include "shell/startup.h"
 #include "ui/ui_fixture.h"
 

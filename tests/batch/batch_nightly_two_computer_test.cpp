@@ -14,7 +14,7 @@
 #include "batch/nightly_batch.h"
 #include "link/two_computer_fixture.h"
 #include "platform/host_directory.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 
 namespace crv::batch {
 namespace {

@@ -10,8 +10,8 @@
 #include "batch/batch_runner.h"
 #include "batch_fixture.h"
 #include "options/recording_options_host.h"
+#include "records/pending_operation.h"
 #include "report/report_notice.h"
-#include "shell/pending_operation.h"
 
 namespace crv::batch {
 namespace {

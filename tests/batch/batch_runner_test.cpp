@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "batch_fixture.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 
 namespace crv::batch {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "batch/batch_record.h"
 #include "link/two_computer_fixture.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 #include "windows/read_listing.h"
 
 namespace crv::batch {

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "copy_fixture.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 
 namespace crv::commands {
 namespace {

@@ -1,6 +1,6 @@
 #include "commands/erase.h"
 
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 #include "windows/window_fixture.h"
 
 namespace crv::commands {

@@ -24,9 +24,9 @@
 #include "platform/system_clock.h"
 #include "platform/temp_tree.h"
 #include "platform/text_screen.h"
+#include "records/program_file.h"
+#include "records/settings_fakes.h"
 #include "shell/computer.h"
-#include "shell/program_file.h"
-#include "shell/settings_fakes.h"
 
 namespace crv::install::testing {
 

@@ -27,9 +27,9 @@
 #include "platform/host_port_hub.h"
 #include "platform/key_decoder.h"
 #include "platform/temp_tree.h"
+#include "records/settings_fakes.h"
 #include "shell/computer.h"
 #include "shell/main_loop.h"
-#include "shell/settings_fakes.h"
 #include "shell/startup.h"
 
 namespace crv::link::testing {

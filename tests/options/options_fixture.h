@@ -11,8 +11,8 @@
 
 #include "options/options_screen.h"
 #include "options/recording_options_host.h"
-#include "shell/program_file.h"
-#include "shell/settings_fakes.h"
+#include "records/program_file.h"
+#include "records/settings_fakes.h"
 #include "ui/ui_fixture.h"
 
 namespace crv::options::testing {

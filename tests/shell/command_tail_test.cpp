@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "records/pending_operation.h"
 #include "shell/memory_check.h"
-#include "shell/pending_operation.h"
 
 namespace crv::shell {
 namespace {

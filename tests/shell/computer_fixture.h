@@ -10,8 +10,8 @@
 #include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "platform/text_screen.h"
+#include "records/settings_fakes.h"
 #include "shell/computer.h"
-#include "shell/settings_fakes.h"
 
 namespace crv::shell::testing {
 

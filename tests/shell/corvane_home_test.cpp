@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "settings_fakes.h"
+#include "records/settings_fakes.h"
 
 namespace crv::shell {
 namespace {

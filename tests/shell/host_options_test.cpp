@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "settings_fakes.h"
+#include "records/settings_fakes.h"
 
 namespace crv::shell {
 namespace {

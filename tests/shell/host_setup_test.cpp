@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "settings_fakes.h"
+#include "records/settings_fakes.h"
 
 namespace crv::shell {
 namespace {

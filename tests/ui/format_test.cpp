@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/settings_state.h"
+#include "records/settings_state.h"
 #include "ui/number_format.h"
 #include "ui/ui_fixture.h"
 

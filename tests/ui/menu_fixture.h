@@ -12,7 +12,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 #include "ui/console.h"
 #include "ui/menu_engine.h"
 

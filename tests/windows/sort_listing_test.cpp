@@ -6,7 +6,7 @@
 #include <random>
 
 #include "listing_fixture.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 
 namespace crv::windows {
 namespace {

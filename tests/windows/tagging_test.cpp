@@ -1,6 +1,6 @@
 #include "windows/tagging.h"
 
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 #include "window_fixture.h"
 
 namespace crv::windows {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "platform/program_file_host.h"
-#include "shell/program_file.h"
+#include "records/program_file.h"
 
 namespace {
 

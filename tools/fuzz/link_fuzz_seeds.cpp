@@ -30,7 +30,7 @@
 #include "link_fuzz_rig.h"
 #include "platform/dos_fs.h"
 #include "platform/le_bytes.h"
-#include "shell/pending_operation.h"
+#include "records/pending_operation.h"
 #include "viewer/view_request.h"
 #include "windows/dir_entry.h"
 #include "windows/name_match.h"

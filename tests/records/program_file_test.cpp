@@ -1,4 +1,4 @@
-#include "shell/program_file.h"
+#include "records/program_file.h"
 
 #include <gtest/gtest.h>
 

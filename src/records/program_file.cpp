@@ -1,10 +1,10 @@
-#include "shell/program_file.h"
+#include "records/program_file.h"
 
 #include <algorithm>
 #include <functional>
 
-#include "shell/program_file_data.h"
-#include "shell/settings_check.h"
+#include "records/program_file_data.h"
+#include "records/settings_check.h"
 
 namespace crv::shell {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/program_file_host.h"
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 
 namespace crv::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/settings_check.h"
+#include "records/settings_check.h"
 
 #include <algorithm>
 

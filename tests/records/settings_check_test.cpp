@@ -1,4 +1,4 @@
-#include "shell/settings_check.h"
+#include "records/settings_check.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include "batch/batch_record.h"
 #include "platform/host_dos_fs.h"
 #include "platform/temp_tree.h"
-#include "shell/program_file.h"
+#include "records/program_file.h"
 
 namespace crv::shell {
 namespace {

@@ -2,7 +2,7 @@
 // of its own so that no other code sees the bytes and folds them into its
 // instructions: the marker must occur exactly once in the whole file.
 
-#include "shell/program_file_data.h"
+#include "records/program_file_data.h"
 
 namespace crv::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/settings_record.h"
+#include "records/settings_record.h"
 
 #include <cstring>
 

@@ -9,8 +9,8 @@
 
 #include "platform/dos_fs.h"
 #include "platform/process.h"
-#include "shell/program_file.h"
-#include "shell/settings_record.h"
+#include "records/program_file.h"
+#include "records/settings_record.h"
 
 namespace crv::shell {
 

@@ -1,4 +1,4 @@
-#include "shell/settings_state.h"
+#include "records/settings_state.h"
 
 #include <optional>
 #include <vector>
