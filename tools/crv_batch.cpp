@@ -23,7 +23,7 @@
 namespace {
 
 namespace batch = crv::batch;
-namespace shell = crv::shell;
+namespace records = crv::records;
 
 constexpr const char* kHelp = R"(Usage:
   crv_batch batch OUT.CVB --copy SPEC [--from DIR] [--to DIR] [--exclude SPEC]
@@ -64,8 +64,8 @@ int fail(const std::string& what) {
 }
 
 std::optional<uint8_t> yes_no(std::string_view v) {
-  if (v == "on" || v == "yes") return shell::kYes;
-  if (v == "off" || v == "no") return shell::kNo;
+  if (v == "on" || v == "yes") return records::kYes;
+  if (v == "off" || v == "no") return records::kNo;
   return std::nullopt;
 }
 
@@ -79,12 +79,12 @@ struct Args {
   std::string to = "C:\\";
   std::string comment = "copy to the other computer";
   bool remain = false;
-  shell::SettingsRecord settings = shell::factory_settings();
+  records::SettingsRecord settings = records::factory_settings();
 };
 
 // A settings option at argv[i] (with its value at argv[i + 1]); an error
 // text when the value is bad, nothing when argv[i] is no settings option.
-std::optional<std::string> settings_option(shell::SettingsRecord& s, std::string_view opt,
+std::optional<std::string> settings_option(records::SettingsRecord& s, std::string_view opt,
                                            std::string_view v, bool& taken) {
   taken = true;
   auto flag = [&](uint8_t& field) -> std::optional<std::string> {
@@ -100,7 +100,7 @@ std::optional<std::string> settings_option(shell::SettingsRecord& s, std::string
   if (opt == "--local") return flag(s.right_window_local);
   if (opt == "--mode") {
     if (v != "serial" && v != "parallel") return std::string("--mode wants serial or parallel");
-    s.parallel_mode = v == "parallel" ? shell::kYes : shell::kNo;
+    s.parallel_mode = v == "parallel" ? records::kYes : records::kNo;
     return std::nullopt;
   }
   if (opt == "--port") {
@@ -214,10 +214,10 @@ int write_program(const Args& a) {
   if (a.exe.empty()) return fail("program: --exe CRV is needed");
   auto image = read_all(a.exe);
   if (!image) return fail("cannot read " + a.exe);
-  const auto at = shell::find_settings_block(*image);
+  const auto at = records::find_settings_block(*image);
   if (!at) return fail(a.exe + " is not a Corvane program (no single settings block)");
-  const shell::SettingsBlockBytes block =
-      shell::encode_settings_block(shell::SettingsBlock{a.settings, shell::kFactoryPortAddress});
+  const records::SettingsBlockBytes block = records::encode_settings_block(
+      records::SettingsBlock{a.settings, records::kFactoryPortAddress});
   std::copy(block.begin(), block.end(), image->begin() + static_cast<std::ptrdiff_t>(*at));
   if (!write_all(a.out, *image, 0755)) return fail("cannot write " + a.out + ": " + std::strerror(errno));
   return 0;
@@ -225,7 +225,7 @@ int write_program(const Args& a) {
 
 const char* on_off(uint8_t v) { return v ? "on" : "off"; }
 
-void print_settings(const shell::SettingsRecord& s) {
+void print_settings(const records::SettingsRecord& s) {
   const bool parallel = s.parallel_mode != 0;
   std::string port;
   if (s.port < 4) port = "COM" + std::to_string(s.port + 1);
@@ -265,10 +265,10 @@ int show(const std::string& path) {
     print_settings(f->settings);
     return 0;
   }
-  const auto at = shell::find_settings_block(*bytes);
+  const auto at = records::find_settings_block(*bytes);
   if (!at) return fail(path + " is neither a batch file nor a program file");
-  const shell::SettingsBlock block =
-      shell::decode_settings_block(std::span<const uint8_t>(*bytes).subspan(*at, shell::kSettingsBlockSize));
+  const records::SettingsBlock block = records::decode_settings_block(
+      std::span<const uint8_t>(*bytes).subspan(*at, records::kSettingsBlockSize));
   std::printf("program file, settings block at offset %zu, port address %.4s\n", *at,
               block.port_address.data());
   print_settings(block.record);

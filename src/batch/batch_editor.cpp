@@ -69,7 +69,7 @@ constexpr std::array<TextFieldDef, 8> kTextFieldDefs{{
 bool is_path(MenuId id) { return id == MenuId::kBeLeftPath || id == MenuId::kBeRightPath; }
 
 // The three screen colours of one record into another.
-void copy_colours(const shell::SettingsRecord& from, shell::SettingsRecord& to) {
+void copy_colours(const records::SettingsRecord& from, records::SettingsRecord& to) {
   to.hilight_color = from.hilight_color;
   to.lolight_color = from.lolight_color;
   to.background_color = from.background_color;
@@ -350,9 +350,9 @@ bool BatchEditor::choose_and_load(PickMode mode) {
     draw_status();
     return false;
   }
-  const char separator = c_.settings.today_date_text[shell::kDateSeparator1];
-  c_.settings.working.copy_date[shell::kDateSeparator1] = separator;
-  c_.settings.working.copy_date[shell::kDateSeparator2] = separator;
+  const char separator = c_.settings.today_date_text[records::kDateSeparator1];
+  c_.settings.working.copy_date[records::kDateSeparator1] = separator;
+  c_.settings.working.copy_date[records::kDateSeparator2] = separator;
   c_.batch.current_batch_name = *name;
   load_batch_form(c_.menus, c_.batch.record);
   if (mode != PickMode::kRun) {
@@ -441,7 +441,7 @@ bool BatchEditor::on_restore() {
   }
   con.clear_message_line();
   if (c_.input.ask_yes_no(kRestoreOptionsQuestion)) {
-    shell::restore_factory_settings(c_.settings);
+    records::restore_factory_settings(c_.settings);
     copy_colours(c_.settings.working, c_.settings.live);
     draw_editor_screen();
     c_.batch.current_batch_name.clear();

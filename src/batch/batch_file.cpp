@@ -40,7 +40,7 @@ BatchRead read_batch_file(platform::DosFs& fs, std::string_view path) {
   whole = whole && read_exactly(fs, *h, all.subspan(batch_file_offset::kRecord, kBatchRecordSize));
   whole = whole && read_exactly(fs, *h,
                                 all.subspan(batch_file_offset::kSettings,
-                                            shell::kSettingsRecordSize + kBatchTrailerSize));
+                                            records::kSettingsRecordSize + kBatchTrailerSize));
   fs.close(*h);
   if (!whole) {
     out.result = BatchReadResult::kBadFile;
@@ -49,7 +49,7 @@ BatchRead read_batch_file(platform::DosFs& fs, std::string_view path) {
   out.result = BatchReadResult::kRead;
   out.file = *decode_batch_file(bytes);
   // A batch file is outside input (the other computer can write it).
-  out.file.settings = shell::checked_settings(out.file.settings);
+  out.file.settings = records::checked_settings(out.file.settings);
   return out;
 }
 
@@ -66,9 +66,9 @@ StartupBatchRead read_startup_batch_file(platform::DosFs& fs, std::string_view p
   BatchRecordBytes record{};
   fs.read(*h, record);  // a short record is taken as read, as DOS leaves it
   out.record = decode_batch_record(record);
-  shell::SettingsBytes settings{};
+  records::SettingsBytes settings{};
   if (read_exactly(fs, *h, settings))
-    out.settings = shell::checked_settings(shell::decode_settings(settings));
+    out.settings = records::checked_settings(records::decode_settings(settings));
   if (!fs.close(*h)) return out;  // not found
   out.result = BatchReadResult::kRead;
   return out;

@@ -40,7 +40,7 @@ BatchRead read_batch_file(platform::DosFs& fs, std::string_view path);
 struct StartupBatchRead {
   BatchReadResult result = BatchReadResult::kNotFound;
   BatchRecord record;
-  std::optional<shell::SettingsRecord> settings;  // when all 30 bytes were there
+  std::optional<records::SettingsRecord> settings;  // when all 30 bytes were there
 };
 StartupBatchRead read_startup_batch_file(platform::DosFs& fs, std::string_view path);
 

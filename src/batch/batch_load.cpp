@@ -7,7 +7,7 @@
 namespace crv::batch {
 
 std::string batch_directory(shell::Computer& c) {
-  return shell::locate_program_file(c.host.process, c.host.fs, c.shell.startup_directory).path;
+  return records::locate_program_file(c.host.process, c.host.fs, c.shell.startup_directory).path;
 }
 
 void show_failure(shell::Computer& c, std::string_view text, std::string_view name) {

@@ -69,7 +69,7 @@ class PickList {
 };
 
 uint8_t PickList::bar_attribute() const {
-  const shell::SettingsRecord& s = c_.settings.live;
+  const records::SettingsRecord& s = c_.settings.live;
   const auto background = static_cast<uint8_t>((s.hilight_color & 0x07) << 4);
   // The names keep the LoLight colour unless it would not show on the bar.
   uint8_t foreground = s.lolight_color & 0x0F;

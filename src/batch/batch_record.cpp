@@ -71,7 +71,7 @@ BatchFileBytes encode_batch_file(const BatchFile& f) {
   b[fo::kMagic + 1] = kBatchMagic1;
   const BatchRecordBytes record = encode_batch_record(f.record);
   std::copy(record.begin(), record.end(), b.begin() + fo::kRecord);
-  const shell::SettingsBytes settings = shell::encode_settings(f.settings);
+  const records::SettingsBytes settings = records::encode_settings(f.settings);
   std::copy(settings.begin(), settings.end(), b.begin() + fo::kSettings);
   std::copy(f.trailer.begin(), f.trailer.end(), b.begin() + fo::kTrailer);
   return b;
@@ -82,14 +82,14 @@ std::optional<BatchFile> decode_batch_file(std::span<const uint8_t> bytes) {
   if (bytes.size() < kBatchFileSize || !has_batch_magic(bytes)) return std::nullopt;
   BatchFile f;
   f.record = decode_batch_record(bytes.subspan<fo::kRecord, kBatchRecordSize>());
-  f.settings = shell::decode_settings(bytes.subspan(fo::kSettings, shell::kSettingsRecordSize));
+  f.settings = records::decode_settings(bytes.subspan(fo::kSettings, records::kSettingsRecordSize));
   f.trailer = {bytes[fo::kTrailer], bytes[fo::kTrailer + 1]};
   return f;
 }
 
-uint8_t batch_sum(const BatchRecord& record, const shell::SettingsRecord& working,
+uint8_t batch_sum(const BatchRecord& record, const records::SettingsRecord& working,
                   const BatchTrailer& trailer) {
-  const shell::SettingsBytes s = shell::encode_settings(working);
+  const records::SettingsBytes s = records::encode_settings(working);
   const BatchRecordBytes r = encode_batch_record(record);
   unsigned sum = std::accumulate(s.begin(), s.end(), 0u);
   sum = std::accumulate(trailer.begin(), trailer.end(), sum);

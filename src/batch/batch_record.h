@@ -58,7 +58,7 @@ namespace batch_file_offset {
 inline constexpr size_t kMagic = 0;
 inline constexpr size_t kRecord = 2;
 inline constexpr size_t kSettings = kRecord + kBatchRecordSize;                   // 280
-inline constexpr size_t kTrailer = kSettings + shell::kSettingsRecordSize;        // 310
+inline constexpr size_t kTrailer = kSettings + records::kSettingsRecordSize;        // 310
 }  // namespace batch_file_offset
 static_assert(batch_file_offset::kTrailer + kBatchTrailerSize == kBatchFileSize);
 static_assert(batch_offset::kRightExclude + kSpecSize == kBatchRecordSize);
@@ -97,7 +97,7 @@ BatchRecord decode_batch_record(std::span<const uint8_t, kBatchRecordSize> bytes
 // The whole file: record, settings and the two trailing bytes.
 struct BatchFile {
   BatchRecord record;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   BatchTrailer trailer{};
 };
 
@@ -123,7 +123,7 @@ void set_field_text(std::array<char, N>& field, std::string_view text) {
 // The 8-bit sum (modulo 256) of the 32 bytes from the working copy (its 30
 // bytes and the two after it) and the 278 bytes of the record: the batch
 // editor's change check.
-uint8_t batch_sum(const BatchRecord& record, const shell::SettingsRecord& working,
+uint8_t batch_sum(const BatchRecord& record, const records::SettingsRecord& working,
                   const BatchTrailer& trailer);
 
 }  // namespace crv::batch

@@ -59,7 +59,7 @@ void BatchRunner::idle() {
 }
 
 void BatchRunner::set_kind(uint8_t kind) {
-  c_.shell.pending_operation = static_cast<uint8_t>(shell::kPendingStartedHere | kind);
+  c_.shell.pending_operation = static_cast<uint8_t>(records::kPendingStartedHere | kind);
 }
 
 void BatchRunner::make_current(bool right_window) {
@@ -75,8 +75,8 @@ void BatchRunner::make_current(bool right_window) {
 
 bool BatchRunner::run_batch() {
   // 1. A run started here.
-  c_.shell.pending_operation = shell::kPendingStartedHere;
-  if (c_.window_model.right_current) c_.shell.pending_operation |= shell::kPendingRightWindow;
+  c_.shell.pending_operation = records::kPendingStartedHere;
+  if (c_.window_model.right_current) c_.shell.pending_operation |= records::kPendingRightWindow;
   c_.window_model.cursor_moved = false;
   // 2.
   if (!right_has_listing()) show_in_progress();
@@ -84,7 +84,7 @@ bool BatchRunner::run_batch() {
 }
 
 bool BatchRunner::resume_batch(uint8_t pending_operation) {
-  const uint8_t kind = shell::pending_kind(pending_operation);
+  const uint8_t kind = records::pending_kind(pending_operation);
   if (kind < kKindLinkWait || kind >= kKindNextBatch) return false;
   c_.shell.pending_operation = 0;
   c_.peer->send_pending(0);
@@ -250,7 +250,7 @@ bool BatchRunner::run_function(bool right_window, bool second) {
     default:
       break;  // no such function: nothing to do
   }
-  if (shell::pending_kind(c_.shell.pending_operation) == shell::kPendingNone) return true;
+  if (records::pending_kind(c_.shell.pending_operation) == records::kPendingNone) return true;
   c_.batch.inner_kind = c_.shell.pending_operation;
   return abort_function(right_window);
 }
@@ -280,7 +280,7 @@ void BatchRunner::dircopy(const WindowJob& job, bool right_window) {
 // step (tags, Erase by position) would act on the old ones.
 void BatchRunner::await_copied_listing(bool right_window, uint32_t listings_before) {
   if (right_window || !remote()) return;
-  if (shell::pending_kind(c_.shell.pending_operation) != shell::kPendingNone) return;
+  if (records::pending_kind(c_.shell.pending_operation) != records::kPendingNone) return;
   const uint64_t deadline = c_.host.clock.monotonic_ms() + kCopiedListingWaitMs;
   while (right_has_listing() && c_.cable_link.listings_received == listings_before &&
          c_.host.clock.monotonic_ms() < deadline)
@@ -324,16 +324,16 @@ bool BatchRunner::resume_inner(uint8_t kind) {
   const bool right_window =
       kind == kKindLeftFirstRightFunction || kind == kKindRightFirstRightFunction;
   c_.shell.pending_operation = c_.batch.inner_kind;
-  const uint8_t inner = shell::pending_kind(c_.batch.inner_kind);
-  if (inner == shell::kPendingTagErase) {
+  const uint8_t inner = records::pending_kind(c_.batch.inner_kind);
+  if (inner == records::kPendingTagErase) {
     commands::tag_erase(c_.windows, true, false);
-  } else if (inner != shell::kPendingNone) {
+  } else if (inner != records::kPendingNone) {
     const uint32_t listings = c_.cable_link.listings_received;
     d_.copy.resume_copy();
     receive_remote_copy(right_window);
     await_copied_listing(right_window, listings);
   }
-  if (shell::pending_kind(c_.shell.pending_operation) == shell::kPendingNone) return true;
+  if (records::pending_kind(c_.shell.pending_operation) == records::kPendingNone) return true;
   c_.batch.inner_kind = c_.shell.pending_operation;
   return abort_function(right_window);
 }

@@ -73,7 +73,7 @@ struct CopyContext {
   link::BlockProtocol* protocol = nullptr;  // Remote mode: the cable
   TransferLimits limits{};
 
-  const shell::SettingsRecord& settings() const { return win.settings; }
+  const records::SettingsRecord& settings() const { return win.settings; }
   bool simulate() const { return win.settings.simulate_copy != 0; }
   bool remote() const { return win.remote_mode(); }
   uint8_t phase() const { return win.pending_operation & 0x0F; }

@@ -23,7 +23,7 @@ std::optional<int> compare_host_times(platform::DosFs& fs, const std::string& pa
 
 }  // namespace
 
-Decision decide_entry(platform::DosFs& fs, const shell::SettingsRecord& s,
+Decision decide_entry(platform::DosFs& fs, const records::SettingsRecord& s,
                       std::string_view target_dir, const WorkEntry& entry,
                       const platform::HostMeta* source) {
   std::string path = join_dos_path(target_dir, entry.name);

@@ -20,7 +20,7 @@ inline constexpr uint8_t kTargetLookupMask = 0x17;
 // With `source` (the host name, mode and time a batch between two Corvanes
 // carries) the target is the file of that host name, and "newer" and "same
 // age" compare the two host times where both are known.
-Decision decide_entry(platform::DosFs& fs, const shell::SettingsRecord& s,
+Decision decide_entry(platform::DosFs& fs, const records::SettingsRecord& s,
                       std::string_view target_dir, const WorkEntry& entry,
                       const platform::HostMeta* source = nullptr);
 

@@ -69,11 +69,11 @@ uint16_t packed_date_of(std::string_view date_text) {
   return static_cast<uint16_t>(day + 32 * month + 512 * year_offset);
 }
 
-bool date_filter_passes(const shell::SettingsRecord& s, std::string_view today,
+bool date_filter_passes(const records::SettingsRecord& s, std::string_view today,
                         uint16_t file_date) {
-  if (s.date_mode == shell::kDateNone) return true;
+  if (s.date_mode == records::kDateNone) return true;
   const uint16_t wanted =
-      s.date_mode == shell::kDateToday
+      s.date_mode == records::kDateToday
           ? packed_date_of(today)
           : packed_date_of(std::string_view(s.copy_date.data(), s.copy_date.size()));
   switch (s.date_operator) {

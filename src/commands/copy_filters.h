@@ -62,6 +62,7 @@ enum DateOperator : uint8_t {
 
 // Whether a file dated `file_date` passes the date filter of the settings;
 // `today` is today's date text. Time of day is not compared.
-bool date_filter_passes(const shell::SettingsRecord& s, std::string_view today, uint16_t file_date);
+bool date_filter_passes(const records::SettingsRecord& s, std::string_view today,
+                        uint16_t file_date);
 
 }  // namespace crv::commands

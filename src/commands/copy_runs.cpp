@@ -46,8 +46,8 @@ bool send_copy_request(CopyContext& ctx, CopyRun run) {
 bool start_run(CopyContext& ctx, CopyRun run) {
   windows::WindowModel& m = ctx.win.model;
   CopyState& st = ctx.state;
-  ctx.win.pending_operation = shell::kPendingStartedHere;
-  if (m.right_current) ctx.win.pending_operation |= shell::kPendingRightWindow;
+  ctx.win.pending_operation = records::kPendingStartedHere;
+  if (m.right_current) ctx.win.pending_operation |= records::kPendingRightWindow;
   if (run == CopyRun::kCursorEntry && !ctx.win.link.take_control()) return false;
   ctx.win.link.release_control();
   if (ctx.win.current_is_remote()) {
@@ -299,7 +299,7 @@ void handle_copy_request(CopyContext& ctx, uint8_t run, std::string_view include
       break;
   }
   // Run for the other computer, it is resumed there.
-  ctx.win.pending_operation &= static_cast<uint8_t>(~shell::kPendingStartedHere);
+  ctx.win.pending_operation &= static_cast<uint8_t>(~records::kPendingStartedHere);
 }
 
 void handle_copy_request(CopyContext& ctx, const link::CommandBlock& block) {

@@ -29,7 +29,7 @@ constexpr std::string_view kReasonLabels[] = {
 }  // namespace
 
 void draw_copy_screen(ui::Console& con, std::string_view target_path,
-                      const shell::SettingsRecord& s) {
+                      const records::SettingsRecord& s) {
   con.clear_screen();
   fill_reverse_row(con, kCopyTitleRow, std::string("Target selected:").append(target_path));
   std::string footer = s.right_window_local != 0 ? " Local"

@@ -24,7 +24,7 @@ inline constexpr std::string_view kOverwriteQuestion = "Already on target!  Over
 
 // Clears the screen and draws the title and bottom rows.
 void draw_copy_screen(ui::Console& con, std::string_view target_path,
-                      const shell::SettingsRecord& s);
+                      const records::SettingsRecord& s);
 // Moves the scrolling area up one line and puts the cursor at row 23, column 0.
 void copy_new_line(ui::Console& con);
 // Writes text as it is: markup characters are shown, not acted on.

@@ -100,7 +100,7 @@ bool run_walk(CopyContext& ctx, Stage stage, uint16_t skip) {
 
 }  // namespace
 
-uint8_t walk_mask(const shell::SettingsRecord& s) { return s.show_hidden != 0 ? 0x17 : 0x11; }
+uint8_t walk_mask(const records::SettingsRecord& s) { return s.show_hidden != 0 ? 0x17 : 0x11; }
 
 void add_candidate(CopyContext& ctx, std::span<const uint8_t> rec, uint16_t entry_ref) {
   const windows::DirEntry d = windows::decode_dir_entry(rec);

@@ -26,6 +26,6 @@ bool continue_walk(CopyContext& ctx);
 
 // The search mask of the walk: read-only and directories, with hidden
 // entries shown also hidden and system.
-uint8_t walk_mask(const shell::SettingsRecord& s);
+uint8_t walk_mask(const records::SettingsRecord& s);
 
 }  // namespace crv::commands

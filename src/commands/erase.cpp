@@ -167,8 +167,8 @@ void tag_erase(WindowContext& ctx, bool batch_running, bool ask) {
   windows::WindowModel& m = ctx.model;
   m.load_window_state();
   const Half h = m.current_half();
-  ctx.pending_operation = shell::kPendingStartedHere;
-  if (h == Half::kRight) ctx.pending_operation |= shell::kPendingRightWindow;
+  ctx.pending_operation = records::kPendingStartedHere;
+  if (h == Half::kRight) ctx.pending_operation |= records::kPendingRightWindow;
   if (h == Half::kLeft) m.listing_changed = true;
   ctx.console.clear_message_line();
   if (!ctx.link.take_control()) return;
@@ -207,7 +207,7 @@ void tag_erase(WindowContext& ctx, bool batch_running, bool ask) {
                              ui::Colour::kHiLight);
       ctx.input.read_key();
     }
-    ctx.pending_operation |= shell::kPendingTagErase;
+    ctx.pending_operation |= records::kPendingTagErase;
   } else {
     ctx.pending_operation = 0;
   }

@@ -120,7 +120,7 @@ bool InstallRun::choose_port() {
 }
 
 End InstallRun::run() {
-  const shell::SettingsRecord& live = c_.settings.live;
+  const records::SettingsRecord& live = c_.settings.live;
   target_speed_ = live.baud_index;
   set_wanted_speed(image_, live.baud_index);
   set_program_name(image_, t::kProgramName);
@@ -278,7 +278,7 @@ End InstallRun::install_with_bootstrap(ProgramFile program) {
     screen_.show_highlighted(t::kFoundOnRemote);
   } else {
     std::span<uint8_t> block(program.bytes.data() + program.block_offset,
-                             shell::kSettingsBlockSize);
+                             records::kSettingsBlockSize);
     adjust_sent_settings(block, c_.settings.live, static_cast<uint8_t>(digit_ - '1'), *agreed);
     c_.settings.live.baud_index = *agreed;
     screen_.start_bar(t::kSendingProgram, Colour::kHiLight);

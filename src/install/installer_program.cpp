@@ -30,10 +30,10 @@ std::optional<std::vector<uint8_t>> read_whole(platform::DosFs& fs, const std::s
 ProgramLookup read_program_file(const platform::Process& process, platform::DosFs& fs,
                                 std::string_view startup_directory) {
   ProgramLookup out;
-  shell::ProgramFileLocation where = shell::locate_program_file(process, fs, startup_directory);
+  records::ProgramFileLocation where = records::locate_program_file(process, fs, startup_directory);
   if (!where.found) return out;
   ProgramFile file;
-  file.path = where.path + std::string(shell::kProgramFileName);
+  file.path = where.path + std::string(records::kProgramFileName);
   platform::FindBlock entry;
   if (!fs.find_first(file.path, 0, entry)) return out;
   file.size = entry.size();
@@ -43,7 +43,7 @@ ProgramLookup read_program_file(const platform::Process& process, platform::DosF
   }
   auto bytes = read_whole(fs, file.path);
   if (!bytes || bytes->size() != file.size) return out;
-  auto at = shell::find_settings_block(*bytes);
+  auto at = records::find_settings_block(*bytes);
   if (!at) return out;
   file.bytes = std::move(*bytes);
   file.block_offset = *at;
@@ -51,18 +51,18 @@ ProgramLookup read_program_file(const platform::Process& process, platform::DosF
   return out;
 }
 
-void adjust_sent_settings(std::span<uint8_t> block, const shell::SettingsRecord& live,
+void adjust_sent_settings(std::span<uint8_t> block, const records::SettingsRecord& live,
                           uint8_t remote_port, uint8_t agreed_speed) {
-  namespace off = shell::settings_offset;
-  const shell::SettingsBytes mine = shell::encode_settings(live);
+  namespace off = records::settings_offset;
+  const records::SettingsBytes mine = records::encode_settings(live);
   auto take = [&](size_t from, size_t to) {
-    for (size_t i = from; i <= to; ++i) block[shell::kBlockRecordOffset + i] = mine[i];
+    for (size_t i = from; i <= to; ++i) block[records::kBlockRecordOffset + i] = mine[i];
   };
   take(off::kTurboCopy, off::kOnlyOnTarget);
   take(off::kDateMode, off::kSimulateCopy);
-  block[shell::kBlockRecordOffset + off::kParallelMode] = shell::kNo;
-  block[shell::kBlockRecordOffset + off::kPort] = remote_port;
-  block[shell::kBlockRecordOffset + off::kBaudIndex] = agreed_speed;
+  block[records::kBlockRecordOffset + off::kParallelMode] = records::kNo;
+  block[records::kBlockRecordOffset + off::kPort] = remote_port;
+  block[records::kBlockRecordOffset + off::kBaudIndex] = agreed_speed;
 }
 
 std::string needed_room_text(uint32_t size) {

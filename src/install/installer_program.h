@@ -44,7 +44,7 @@ ProgramLookup read_program_file(const platform::Process& process, platform::DosF
 // the sort and filter settings become this computer's live ones (bytes
 // 0x00-0x11, 0x14-0x15); the cable becomes serial on the other computer's COM
 // port at the agreed speed; every other byte keeps the file's value.
-void adjust_sent_settings(std::span<uint8_t> block, const shell::SettingsRecord& live,
+void adjust_sent_settings(std::span<uint8_t> block, const records::SettingsRecord& live,
                           uint8_t remote_port, uint8_t agreed_speed);
 
 // The room the other disk needs, as decimal text.

@@ -143,7 +143,7 @@ void CableLink::reset_link() {
 
 bool CableLink::send_pending_operation(uint8_t pending_operation) {
   prepare(CMD_PENDING);
-  protocol_.block.arguments()[value_args::kValue] = shell::pending_for_peer(pending_operation);
+  protocol_.block.arguments()[value_args::kValue] = records::pending_for_peer(pending_operation);
   return send_command();
 }
 
@@ -164,7 +164,7 @@ bool CableLink::send_batch_hold(uint8_t value) {
   return send_command();
 }
 
-bool CableLink::send_settings(const shell::SettingsRecord& source, int tries) {
+bool CableLink::send_settings(const records::SettingsRecord& source, int tries) {
   if (local()) return true;
   for (int i = 0; i < tries; ++i) {
     prepare(CMD_SETTINGS);

@@ -75,7 +75,7 @@ class CableLink final : public detail::PeerLinkSide, public detail::WindowLinkSi
   bool send_pending_operation(uint8_t pending_operation) override;
 
   // --- What the shell asks (shell::PeerLink).
-  bool send_settings(const shell::SettingsRecord& source, int tries) override;
+  bool send_settings(const records::SettingsRecord& source, int tries) override;
   bool send_leave() override;
   bool send_proceed(uint8_t pending_operation) override;
   // The cursor state, retried as send_command does (the P key).

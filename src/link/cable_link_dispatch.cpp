@@ -100,17 +100,18 @@ void CableLink::on_pending() {
 
 void CableLink::on_proceed() {
   const uint8_t sent = protocol_.block.arguments()[value_args::kValue];
-  const uint8_t kind = shell::pending_kind(sent);
-  if (kind == shell::kPendingNone || kind == shell::kPendingNotResumable) return;
+  const uint8_t kind = records::pending_kind(sent);
+  if (kind == records::kPendingNone || kind == records::kPendingNotResumable) return;
   if (c_.settings.live.generate_report != 0 && c_.hooks.report_proceeded)
     c_.hooks.report_proceeded(kind);
   // The operation was started here: as this computer sees it, its window is
   // the other one, and it is resumed here.
-  const auto own = static_cast<uint8_t>(shell::pending_for_peer(sent) | shell::kPendingStartedHere);
-  if (kind < shell::kPendingBatchFirst) {
+  const auto own =
+      static_cast<uint8_t>(records::pending_for_peer(sent) | records::kPendingStartedHere);
+  if (kind < records::kPendingBatchFirst) {
     windows::WindowModel& m = c_.window_model;
     m.store_window_state();
-    m.right_current = shell::pending_on_right(own);
+    m.right_current = records::pending_on_right(own);
     m.load_window_state();
   }
   shell::resume_pending_operation(c_, own);

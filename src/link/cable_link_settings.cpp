@@ -17,14 +17,14 @@ constexpr int kBatchAnswerTries = 2;
 }  // namespace
 
 void CableLink::on_settings() {
-  shell::SettingsRecord& live = c_.settings.live;
+  records::SettingsRecord& live = c_.settings.live;
   if (!c_.shell.batch_name.empty()) {
     send_settings(live, kBatchAnswerTries);
     return;
   }
   const auto taken = apply_settings_message(live, protocol_.block.arguments());
   if (!taken) return;
-  const shell::SettingsRecord before = live;
+  const records::SettingsRecord before = live;
   live = *taken;
   live.generate_report = before.generate_report;  // each computer keeps its own
 
@@ -42,7 +42,7 @@ void CableLink::on_settings() {
     m.cursor_moved = true;
     m.listing_changed = true;
   } else if (live.sort_by != before.sort_by || live.sort_descending != before.sort_descending) {
-    if (live.sort_by == shell::kSortNone && before.sort_by != shell::kSortNone) {
+    if (live.sort_by == records::kSortNone && before.sort_by != records::kSortNone) {
       const bool right = m.right_current;
       read_left_listing();
       m.right_current = right;

@@ -8,13 +8,13 @@
 namespace crv::link {
 namespace {
 
-constexpr uint8_t kMaxSortBy = shell::kSortNone;
-constexpr uint8_t kMaxDateMode = shell::kDateGiven;
+constexpr uint8_t kMaxSortBy = records::kSortNone;
+constexpr uint8_t kMaxDateMode = records::kDateGiven;
 constexpr uint8_t kMaxDateOperator = 5;
 constexpr uint8_t kMaxBaudIndex = 7;
 // The two separators of copy_date keep this computer's own characters.
-constexpr size_t kSeparatorByte1 = shell::settings_offset::kCopyDate + 2;
-constexpr size_t kSeparatorByte2 = shell::settings_offset::kCopyDate + 5;
+constexpr size_t kSeparatorByte1 = records::settings_offset::kCopyDate + 2;
+constexpr size_t kSeparatorByte2 = records::settings_offset::kCopyDate + 5;
 
 bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -63,21 +63,21 @@ std::optional<RecordRef> locate_record(const windows::ListingBuffer& listing, ui
   return RecordRef{h, index};
 }
 
-void encode_settings_message(const shell::SettingsRecord& source, Arguments args) {
-  const shell::SettingsBytes bytes = shell::encode_settings(source);
+void encode_settings_message(const records::SettingsRecord& source, Arguments args) {
+  const records::SettingsBytes bytes = records::encode_settings(source);
   std::copy_n(bytes.begin(), settings_args::kRecordSize, args.begin() + settings_args::kRecord);
   args[settings_args::kBaudIndex] = source.baud_index;
 }
 
-std::optional<shell::SettingsRecord> apply_settings_message(const shell::SettingsRecord& own,
+std::optional<records::SettingsRecord> apply_settings_message(const records::SettingsRecord& own,
                                                             ConstArguments args) {
-  shell::SettingsBytes bytes = shell::encode_settings(own);
+  records::SettingsBytes bytes = records::encode_settings(own);
   for (size_t i = 0; i < settings_args::kRecordSize; ++i) {
     if (i == kSeparatorByte1 || i == kSeparatorByte2) continue;
     bytes[i] = args[settings_args::kRecord + i];
   }
-  bytes[shell::settings_offset::kBaudIndex] = args[settings_args::kBaudIndex];
-  const shell::SettingsRecord r = shell::decode_settings(bytes);
+  bytes[records::settings_offset::kBaudIndex] = args[settings_args::kBaudIndex];
+  const records::SettingsRecord r = records::decode_settings(bytes);
   if (r.sort_by > kMaxSortBy || r.date_mode > kMaxDateMode || r.date_operator > kMaxDateOperator ||
       r.baud_index > kMaxBaudIndex)
     return std::nullopt;

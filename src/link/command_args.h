@@ -157,13 +157,13 @@ std::optional<RecordRef> locate_record(const windows::ListingBuffer& listing, ui
 
 // --- The settings message.
 
-void encode_settings_message(const shell::SettingsRecord& source, Arguments args);
+void encode_settings_message(const records::SettingsRecord& source, Arguments args);
 // The settings message applied to `own`: record bytes 0x00-0x15 from the
 // message except the two copy_date separators, and baud_index. The caller
 // keeps its own generate_report. Nothing when a value lies outside what the
 // record can hold (an unknown sort, date mode or operator, a baud index past
 // the table).
-std::optional<shell::SettingsRecord> apply_settings_message(const shell::SettingsRecord& own,
+std::optional<records::SettingsRecord> apply_settings_message(const records::SettingsRecord& own,
                                                             ConstArguments args);
 
 // --- Decoded arguments of the commands whose work other parts do.

@@ -386,11 +386,11 @@ bool receive_batch(CopyContext& ctx, uint16_t length, std::optional<uint32_t> na
 }
 
 void set_pending_kind(CopyContext& ctx, uint8_t operation) {
-  const uint8_t kind = operation & shell::kPendingKindMask;
+  const uint8_t kind = operation & records::kPendingKindMask;
   uint8_t value = 0;
   if (kind != 0) {
     value = kind;
-    if (ctx.win.model.right_current) value |= shell::kPendingRightWindow;
+    if (ctx.win.model.right_current) value |= records::kPendingRightWindow;
   }
   ctx.win.pending_operation = value;
 }
@@ -448,7 +448,7 @@ void receive_copy(CopyContext& ctx, const CommandBlock& first) {
       const commands::CopyCounters counters = commands::decode_copy_counters(
           std::span<const uint8_t>(block.bytes)
               .subspan(step_offset::kCopyCounters, commands::kCopyCountersSize));
-      const bool aborted = any_aborted || (step.operation & shell::kPendingKindMask) != 0;
+      const bool aborted = any_aborted || (step.operation & records::kPendingKindMask) != 0;
       finish_target(ctx, &counters, aborted);
       return;
     }

@@ -3,13 +3,13 @@
 namespace crv::options {
 namespace {
 
-bool is_set(uint8_t b) { return b != shell::kNo; }
+bool is_set(uint8_t b) { return b != records::kNo; }
 
 }  // namespace
 
-void apply_options(shell::SettingsState& state, OptionsHost& host) {
-  const shell::SettingsRecord old = state.live;
-  const shell::SettingsRecord& next = state.working;
+void apply_options(records::SettingsState& state, OptionsHost& host) {
+  const records::SettingsRecord old = state.live;
+  const records::SettingsRecord& next = state.working;
   const bool old_remote = !is_set(old.right_window_local);
   const bool new_remote = !is_set(next.right_window_local);
 
@@ -56,7 +56,7 @@ void apply_options(shell::SettingsState& state, OptionsHost& host) {
   }
   // 9. The listings: read again when what they hold changes, else sorted.
   const bool hidden_changed = is_set(old.show_hidden) != is_set(next.show_hidden);
-  const bool now_unsorted = next.sort_by == shell::kSortNone && old.sort_by != shell::kSortNone;
+  const bool now_unsorted = next.sort_by == records::kSortNone && old.sort_by != records::kSortNone;
   if (hidden_changed || now_unsorted) {
     host.reset_both_cursors();
     host.read_both_listings();

@@ -8,6 +8,6 @@
 
 namespace crv::options {
 
-void apply_options(shell::SettingsState& state, OptionsHost& host);
+void apply_options(records::SettingsState& state, OptionsHost& host);
 
 }  // namespace crv::options

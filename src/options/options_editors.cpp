@@ -94,7 +94,7 @@ void OptionsScreen::run_date_editor() {
       // put the factory date back so that it can.
       con.beep();
       if (key.ch == ui::kKeyEsc || ui::upper_case(key.ch) == 'Q') {
-        show_date(date_for_display(shell::factory_settings().copy_date, order));
+        show_date(date_for_display(records::factory_settings().copy_date, order));
       }
     }
   }

@@ -23,7 +23,7 @@ class OptionsHost {
   virtual void leave_link() = 0;       // CMD_LEAVE: this computer leaves the link
   virtual void clear_seven_wire_used() = 0;
   // The settings message from `from` (command 0x11).
-  virtual void send_settings(const shell::SettingsRecord& from) = 0;
+  virtual void send_settings(const records::SettingsRecord& from) = 0;
 
   // --- Port driver.
   // False when there is no such port; the caller then sets port_missing.
@@ -32,7 +32,7 @@ class OptionsHost {
   virtual void program_uart(uint8_t baud_index) = 0;
   // The link's transfer parameters from parallel_mode, turbo_copy and
   // baud_index.
-  virtual void set_chunk_size(const shell::SettingsRecord& from) = 0;
+  virtual void set_chunk_size(const records::SettingsRecord& from) = 0;
 
   // --- File windows.
   // The right listing becomes "not available", its window state is cleared,

@@ -8,7 +8,7 @@
 
 namespace crv::options {
 
-using shell::SettingsRecord;
+using records::SettingsRecord;
 using ui::HandlerId;
 using ui::MenuId;
 
@@ -19,7 +19,7 @@ void set_value(ui::MenuDescriptor& d, int value) {
   d.committed_index = static_cast<uint8_t>(value);
 }
 
-int choice_of(uint8_t byte) { return byte != shell::kNo ? 1 : 0; }
+int choice_of(uint8_t byte) { return byte != records::kNo ? 1 : 0; }
 
 // An active field that leaves the form hands its focus to its replacement.
 void pass_focus(ui::MenuDescriptor& from, ui::MenuDescriptor& to) {
@@ -154,7 +154,7 @@ void OptionsScreen::load_form() {
   ui::MenuDescriptor& baud = field(MenuId::kOptBaud);
   // Also while hidden: switching to Serial shows the speed in force.
   show_baud(w.baud_index);
-  if (w.parallel_mode != shell::kNo) {
+  if (w.parallel_mode != records::kNo) {
     slots[ui::tables::kOptionsPortSlot] = ui::child(MenuId::kOptPortParallel);
     set_value(parallel, w.port >= 8 ? w.port - 8 : 0);
     set_value(serial, 0);
@@ -282,14 +282,14 @@ bool OptionsScreen::on_help() {
 bool OptionsScreen::on_save() {
   take_back_date();
   if (!ask(kSaveQuestion)) return false;
-  const bool saved = shell::save_settings(s_.settings, s_.process, s_.fs, s_.startup_directory);
-  show_message(saved ? shell::kSettingsSavedMessage : shell::kSettingsNotSavedMessage, !saved);
+  const bool saved = records::save_settings(s_.settings, s_.process, s_.fs, s_.startup_directory);
+  show_message(saved ? records::kSettingsSavedMessage : records::kSettingsNotSavedMessage, !saved);
   return false;
 }
 
 bool OptionsScreen::on_restore() {
   if (!ask(kRestoreQuestion)) return false;
-  shell::restore_factory_settings(s_.settings);
+  records::restore_factory_settings(s_.settings);
   load_form();
   copy_colours(working(), s_.settings.live);
   draw_whole_screen(false);
@@ -314,7 +314,7 @@ bool OptionsScreen::on_quit() {
 // ---- Fields --------------------------------------------------------------------
 
 void OptionsScreen::store_choice(MenuId id, uint8_t SettingsRecord::*byte) {
-  working().*byte = value(id) == 0 ? shell::kNo : shell::kYes;
+  working().*byte = value(id) == 0 ? records::kNo : records::kYes;
 }
 
 bool OptionsScreen::on_turbo_copy() {
@@ -345,14 +345,14 @@ bool OptionsScreen::on_transfer_mode() {
     slots[ui::tables::kOptionsBaudSlot] = ui::child(MenuId::kOptBaud);
     show_baud(working().baud_index);
     engine.menu_draw(MenuId::kOptBaud);
-    working().parallel_mode = shell::kNo;
+    working().parallel_mode = records::kNo;
     working().port = value(MenuId::kOptPortSerial);
   } else {
     slots[ui::tables::kOptionsPortSlot] = ui::child(MenuId::kOptPortParallel);
     engine.menu_draw(MenuId::kOptPortParallel);
     slots[ui::tables::kOptionsBaudSlot] = ui::kEmptySlot;
     engine.menu_clear_line(MenuId::kOptBaud);
-    working().parallel_mode = shell::kYes;
+    working().parallel_mode = records::kYes;
     working().port = static_cast<uint8_t>(value(MenuId::kOptPortParallel) + 8);
   }
   s_.host.set_chunk_size(working());

@@ -27,7 +27,7 @@ struct OptionsServices {
   ui::MenuEngine& engine;
   ui::Console& console;
   ui::Input& input;
-  shell::SettingsState& settings;
+  records::SettingsState& settings;
   OptionsHost& host;
   // Save finds CRV.EXE through these.
   const platform::Process& process;
@@ -89,7 +89,7 @@ class OptionsScreen {
   bool on_quit();
 
   // Field handlers.
-  void store_choice(ui::MenuId field, uint8_t shell::SettingsRecord::*byte);
+  void store_choice(ui::MenuId field, uint8_t records::SettingsRecord::*byte);
   bool on_turbo_copy();
   bool on_date_range();
   bool on_copy_date();
@@ -103,13 +103,13 @@ class OptionsScreen {
   bool on_hilight(int direction);
   bool on_background(int direction);
 
-  template <ui::MenuId kField, uint8_t shell::SettingsRecord::*kByte>
+  template <ui::MenuId kField, uint8_t records::SettingsRecord::*kByte>
   static bool choice_handler(void* self);
   void bind_handlers();
 
   ui::MenuDescriptor& field(ui::MenuId id) { return s_.engine[id]; }
   uint8_t value(ui::MenuId id) { return field(id).highlight_index; }
-  shell::SettingsRecord& working() { return s_.settings.working; }
+  records::SettingsRecord& working() { return s_.settings.working; }
 
   OptionsServices s_;
   ColourIndexes colours_{};

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace crv::shell {
+namespace crv::records {
 
 inline constexpr uint8_t kPendingKindMask = 0x0F;
 inline constexpr uint8_t kPendingStartedHere = 0x40;
@@ -39,4 +39,4 @@ inline std::string_view pending_kind_name(uint8_t kind) {
   return {};
 }
 
-}  // namespace crv::shell
+}  // namespace crv::records

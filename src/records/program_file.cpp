@@ -6,7 +6,7 @@
 #include "records/program_file_data.h"
 #include "records/settings_check.h"
 
-namespace crv::shell {
+namespace crv::records {
 
 static_assert(kSettingsAreaSize == kSettingsMarkerSize + kSettingsBlockSize);
 static_assert(kBlockPortAddressOffset == kBlockRecordOffset + kSettingsRecordSize);
@@ -102,4 +102,4 @@ ProgramFileStatus install_program_file(platform::HostFiles& files, std::string_v
   return status;
 }
 
-}  // namespace crv::shell
+}  // namespace crv::records

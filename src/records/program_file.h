@@ -19,7 +19,7 @@
 #include "platform/program_file_host.h"
 #include "records/settings_record.h"
 
-namespace crv::shell {
+namespace crv::records {
 
 inline constexpr size_t kSettingsBlockSize = 34;
 inline constexpr size_t kBlockRecordOffset = 0;
@@ -78,4 +78,4 @@ struct ProgramFileStatus {
 ProgramFileStatus install_program_file(platform::HostFiles& files, std::string_view executable_path,
                                        std::string_view program_path);
 
-}  // namespace crv::shell
+}  // namespace crv::records

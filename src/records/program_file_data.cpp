@@ -4,7 +4,7 @@
 
 #include "records/program_file_data.h"
 
-namespace crv::shell {
+namespace crv::records {
 
 [[gnu::used]] extern const unsigned char crv_settings_area[kSettingsAreaSize] = {
     // Marker.
@@ -15,4 +15,4 @@ namespace crv::shell {
     // port_address.
     '0', '3', 'F', '8'};
 
-}  // namespace crv::shell
+}  // namespace crv::records

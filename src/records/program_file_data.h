@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-namespace crv::shell {
+namespace crv::records {
 
 inline constexpr size_t kSettingsAreaSize = 16 + 34;
 extern const unsigned char crv_settings_area[kSettingsAreaSize];
 
-}  // namespace crv::shell
+}  // namespace crv::records

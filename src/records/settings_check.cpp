@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace crv::shell {
+namespace crv::records {
 namespace {
 
 constexpr uint8_t kMaxDateOperator = 5;
@@ -103,4 +103,4 @@ std::array<char, 4> checked_port_address(const std::array<char, 4>& address) {
   return address;
 }
 
-}  // namespace crv::shell
+}  // namespace crv::records

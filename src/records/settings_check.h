@@ -8,7 +8,7 @@
 
 #include "records/settings_record.h"
 
-namespace crv::shell {
+namespace crv::records {
 
 SettingsRecord checked_settings(const SettingsRecord& record);
 
@@ -16,4 +16,4 @@ SettingsRecord checked_settings(const SettingsRecord& record);
 // digits, "03F8" otherwise.
 std::array<char, 4> checked_port_address(const std::array<char, 4>& address);
 
-}  // namespace crv::shell
+}  // namespace crv::records

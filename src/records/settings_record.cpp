@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace crv::shell {
+namespace crv::records {
 namespace o = settings_offset;
 
 SettingsBytes encode_settings(const SettingsRecord& r) {
@@ -78,4 +78,4 @@ SettingsRecord initial_settings() {
 
 SettingsRecord factory_settings() { return SettingsRecord{}; }
 
-}  // namespace crv::shell
+}  // namespace crv::records

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace crv::shell {
+namespace crv::records {
 
 inline constexpr uint8_t kNo = 0x00;
 inline constexpr uint8_t kYes = 0xFF;
@@ -80,4 +80,4 @@ SettingsRecord initial_settings();
 // The record that Restore brings back.
 SettingsRecord factory_settings();
 
-}  // namespace crv::shell
+}  // namespace crv::records

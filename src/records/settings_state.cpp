@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-namespace crv::shell {
+namespace crv::records {
 namespace {
 
 constexpr uint8_t kMonoHilight = 0x0F;
@@ -198,4 +198,4 @@ void restore_factory_settings(SettingsState& state) {
   state.port_address = kFactoryPortAddress;
 }
 
-}  // namespace crv::shell
+}  // namespace crv::records

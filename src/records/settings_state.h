@@ -12,7 +12,7 @@
 #include "records/program_file.h"
 #include "records/settings_record.h"
 
-namespace crv::shell {
+namespace crv::records {
 
 inline constexpr std::string_view kProgramFileName = "CRV.EXE";
 inline constexpr std::string_view kSettingsSavedMessage = "Your Options settings were saved...";
@@ -75,4 +75,4 @@ bool save_settings(const SettingsState& state, const platform::Process& process,
 // port_address. The caller reloads its form from the working copy.
 void restore_factory_settings(SettingsState& state);
 
-}  // namespace crv::shell
+}  // namespace crv::records

@@ -2,13 +2,13 @@
 
 namespace crv::batch {
 
-ReportFile::ReportFile(ReportServices services, shell::SettingsState& settings,
+ReportFile::ReportFile(ReportServices services, records::SettingsState& settings,
                        ReportFailureNotice& notice)
     : services_(std::move(services)), settings_(settings), notice_(notice) {}
 
 std::string ReportFile::report_path() {
-  shell::ProgramFileLocation loc =
-      shell::locate_program_file(services_.process, services_.fs, services_.startup_directory);
+  records::ProgramFileLocation loc =
+      records::locate_program_file(services_.process, services_.fs, services_.startup_directory);
   return loc.path.substr(0, loc.name_pos) + std::string(kReportFileName);
 }
 
@@ -17,7 +17,7 @@ std::string ReportFile::time_text() {
   return report_time_text(t.hour, t.minute);
 }
 
-bool ReportFile::reporting() const { return settings_.live.generate_report != shell::kNo; }
+bool ReportFile::reporting() const { return settings_.live.generate_report != records::kNo; }
 
 // A short write (a full disk) loses lines just as a failed one does.
 bool ReportFile::write_all(platform::FileHandle h, const std::string& bytes) {
@@ -29,7 +29,7 @@ bool ReportFile::write_all(platform::FileHandle h, const std::string& bytes) {
 
 bool ReportFile::failed(bool file_open, platform::FileHandle h) {
   if (file_open) services_.fs.close(h);
-  settings_.live.generate_report = shell::kNo;
+  settings_.live.generate_report = records::kNo;
   notice_.report_failed();
   return false;
 }

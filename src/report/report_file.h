@@ -38,7 +38,8 @@ struct ReportServices {
 class ReportFile {
  public:
   // `settings` holds the live record (generate_report) and today's date text.
-  ReportFile(ReportServices services, shell::SettingsState& settings, ReportFailureNotice& notice);
+  ReportFile(ReportServices services, records::SettingsState& settings,
+             ReportFailureNotice& notice);
 
   // Creates (or truncates) the report and writes the opening lines.
   bool report_start(std::string_view left_path, std::string_view right_path);
@@ -72,7 +73,7 @@ class ReportFile {
   bool failed(bool file_open, platform::FileHandle h);
 
   ReportServices services_;
-  shell::SettingsState& settings_;
+  records::SettingsState& settings_;
   ReportFailureNotice& notice_;
 };
 

@@ -73,7 +73,7 @@ struct Computer {
   Computer& operator=(const Computer&) = delete;
 
   platform::Host host;
-  SettingsState settings;
+  records::SettingsState settings;
   ShellState shell;
   batch::BatchState batch;
   ui::Console console;

@@ -90,7 +90,7 @@ std::optional<HomePlacement> place_home(std::string_view home_host_dir,
     auto sub = dos_subpath(*rel);
     if (!sub) continue;
     std::string dir = std::string(1, d.letter) + ":\\" + *sub;
-    if (dir.size() + kProgramFileName.size() > platform::kMaxDosPath) continue;
+    if (dir.size() + records::kProgramFileName.size() > platform::kMaxDosPath) continue;
     if (!best || dir.size() < best->size()) best = dir;
   }
   if (best) {
@@ -101,7 +101,7 @@ std::optional<HomePlacement> place_home(std::string_view home_host_dir,
     p.own_drive = DriveOption{letter, p.host_dir};
     p.dos_dir = std::string(1, letter) + ":\\";
   }
-  p.program_dos_path = p.dos_dir + std::string(kProgramFileName);
+  p.program_dos_path = p.dos_dir + std::string(records::kProgramFileName);
   return p;
 }
 

@@ -17,7 +17,7 @@ void mark_windows_for_peer(Computer& c) {
 // Both windows again from the disks, as if everything had changed.
 void refresh_after_shell(Computer& c) {
   windows::WindowModel& m = c.window_model;
-  const SettingsRecord& s = c.settings.live;
+  const records::SettingsRecord& s = c.settings.live;
   if (!c.right_window_local()) {
     m.right_current = false;
     m.load_window_state();
@@ -80,7 +80,7 @@ bool shell_command(Computer& c) {
 
   // The text the user reads while the command processor runs, in the exit
   // colours for a moment.
-  SettingsRecord& s = c.settings.live;
+  records::SettingsRecord& s = c.settings.live;
   const uint8_t lolight = s.lolight_color;
   const uint8_t background = s.background_color;
   s.lolight_color = kExitLolight;

@@ -24,10 +24,10 @@ HostSetup setup_host(int argc, const char* const* argv, platform::HostFiles& fil
   s.home = *home.placement;
   if (s.home.own_drive) s.drives.push_back(*s.home.own_drive);
 
-  const std::string program = s.home.host_dir + "/" + std::string(kProgramFileName);
+  const std::string program = s.home.host_dir + "/" + std::string(records::kProgramFileName);
   auto self = files.self_executable();
-  s.program_file = install_program_file(files, self.value_or(""), program);
-  if (s.program_file.action == ProgramFileAction::kFailed)
+  s.program_file = records::install_program_file(files, self.value_or(""), program);
+  if (s.program_file.action == records::ProgramFileAction::kFailed)
     s.err_text +=
         "crv: warning: cannot install " + program + "; Options settings cannot be saved\n";
   return s;

@@ -23,7 +23,7 @@ struct HostSetup {
   // Every DOS drive to mount: the mapped ones and the home's own drive.
   std::vector<DriveOption> drives;
   HomePlacement home;
-  ProgramFileStatus program_file;
+  records::ProgramFileStatus program_file;
 };
 
 HostSetup setup_host(int argc, const char* const* argv, platform::HostFiles& files);

@@ -118,11 +118,11 @@ bool proceed_pending(Computer& c) {
   }
   c.window_model.cursor_moved = false;
   const uint8_t op = c.shell.pending_operation;
-  const uint8_t kind = pending_kind(op);
-  if (kind == kPendingNone || !c.window_model.listing.has_listing(windows::Half::kRight))
+  const uint8_t kind = records::pending_kind(op);
+  if (kind == records::kPendingNone || !c.window_model.listing.has_listing(windows::Half::kRight))
     return false;
-  if (kind <= 7 && pending_on_right(op) != c.window_model.right_current) return false;
-  if (kind == kPendingTagErase) {
+  if (kind <= 7 && records::pending_on_right(op) != c.window_model.right_current) return false;
+  if (kind == records::kPendingTagErase) {
     c.peer->take_control();
     c.console.clear_message_line();
     const bool yes = c.input.ask_yes_no("Ok to erase tagged items? (Y/N) N");
@@ -134,7 +134,7 @@ bool proceed_pending(Computer& c) {
     }
   }
   if (c.settings.live.generate_report && c.hooks.report_proceeded) c.hooks.report_proceeded(kind);
-  if ((op & kPendingStartedHere) == 0 && !c.right_window_local()) {
+  if ((op & records::kPendingStartedHere) == 0 && !c.right_window_local()) {
     c.peer->send_proceed(op);
     return false;
   }
@@ -144,14 +144,15 @@ bool proceed_pending(Computer& c) {
 }  // namespace
 
 bool resume_pending_operation(Computer& c, uint8_t op) {
-  const uint8_t kind = pending_kind(op);
-  if (kind == kPendingTagErase) {
+  const uint8_t kind = records::pending_kind(op);
+  if (kind == records::kPendingTagErase) {
     commands::tag_erase(c.windows, !c.shell.batch_name.empty(), false);
     return false;
   }
-  if (kind >= kPendingCopyFirst && kind <= 7)
+  if (kind >= records::kPendingCopyFirst && kind <= 7)
     return c.hooks.resume_copy ? c.hooks.resume_copy(op) : false;
-  if (kind >= kPendingBatchFirst && kind < kPendingNotResumable && c.hooks.resume_batch)
+  if (kind >= records::kPendingBatchFirst && kind < records::kPendingNotResumable &&
+      c.hooks.resume_batch)
     return c.hooks.resume_batch(op);
   return false;
 }

@@ -20,27 +20,27 @@ void print(Computer& c, const std::string& text, Colour colour) {
 // The reminder letters, each shown when its option is Yes.
 struct OptionLetter {
   char letter;
-  uint8_t SettingsRecord::*field;
+  uint8_t records::SettingsRecord::*field;
 };
 constexpr std::array<OptionLetter, 9> kOptionLetters = {{
-    {'S', &SettingsRecord::copy_subdirectories},
-    {'N', &SettingsRecord::copy_newer_only},
-    {'O', &SettingsRecord::confirm_overwrite},
-    {'H', &SettingsRecord::show_hidden},
-    {'R', &SettingsRecord::overwrite_read_only},
-    {'E', &SettingsRecord::only_on_target},
-    {'F', &SettingsRecord::simulate_copy},
-    {'G', &SettingsRecord::generate_report},
-    {'T', &SettingsRecord::turbo_copy},
+    {'S', &records::SettingsRecord::copy_subdirectories},
+    {'N', &records::SettingsRecord::copy_newer_only},
+    {'O', &records::SettingsRecord::confirm_overwrite},
+    {'H', &records::SettingsRecord::show_hidden},
+    {'R', &records::SettingsRecord::overwrite_read_only},
+    {'E', &records::SettingsRecord::only_on_target},
+    {'F', &records::SettingsRecord::simulate_copy},
+    {'G', &records::SettingsRecord::generate_report},
+    {'T', &records::SettingsRecord::turbo_copy},
 }};
 
 bool pending_is_shown(const Computer& c) {
   const uint8_t op = c.shell.pending_operation;
-  const uint8_t kind = pending_kind(op);
+  const uint8_t kind = records::pending_kind(op);
   if (c.shell.remote_batch_hold != 0 || !c.shell.batch_name.empty()) return false;
   if (kind < 1 || kind > 14) return false;
   // Kinds 1-7 belong to one window; they show only while it is current.
-  return kind > 7 || pending_on_right(op) == c.window_model.right_current;
+  return kind > 7 || records::pending_on_right(op) == c.window_model.right_current;
 }
 
 }  // namespace
@@ -69,18 +69,20 @@ void draw_title_and_frame(Computer& c) {
 
 void draw_status_line(Computer& c) {
   ui::Console& con = c.console;
-  const SettingsRecord& s = c.settings.live;
+  const records::SettingsRecord& s = c.settings.live;
   con.clear_message_line();
   if (pending_is_shown(c)) {
     con.print_text("Press [P] to proceed with ", Colour::kLoLight);
-    print(c, std::string(pending_kind_name(pending_kind(c.shell.pending_operation))),
+    print(c,
+          std::string(records::pending_kind_name(records::pending_kind(c.shell.pending_operation))),
           Colour::kLoLight);
   }
   con.set_cursor(ui::kMessageRow, kReminderCol);
-  if (s.date_mode != kDateNone) {
+  if (s.date_mode != records::kDateNone) {
     con.print_text(date_operator_text(s.date_operator), Colour::kHiLight);
     con.print_text(" ", Colour::kHiLight);
-    const auto& date = s.date_mode == kDateToday ? c.settings.today_date_text : s.copy_date;
+    const auto& date =
+        s.date_mode == records::kDateToday ? c.settings.today_date_text : s.copy_date;
     con.format_date(date.data());
   } else {
     con.put_blanks(15);

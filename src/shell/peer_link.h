@@ -17,7 +17,7 @@ class PeerLink {
   virtual void release_control() = 0;
   virtual void reset_link() = 0;
   // The settings message from `source`, up to `tries` attempts.
-  virtual bool send_settings(const SettingsRecord& source, int tries) = 0;
+  virtual bool send_settings(const records::SettingsRecord& source, int tries) = 0;
   // `pending_operation` as this computer holds it; the link flips the window bit.
   virtual bool send_pending(uint8_t pending_operation) = 0;
   virtual bool send_leave() = 0;
@@ -38,7 +38,7 @@ class LocalPeerLink final : public PeerLink {
   bool take_control() override { return true; }
   void release_control() override {}
   void reset_link() override {}
-  bool send_settings(const SettingsRecord&, int) override { return true; }
+  bool send_settings(const records::SettingsRecord&, int) override { return true; }
   bool send_pending(uint8_t) override { return true; }
   bool send_leave() override { return true; }
   bool send_proceed(uint8_t) override { return true; }

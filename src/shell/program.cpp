@@ -84,8 +84,8 @@ struct RunResult {
 // or serving).
 template <class Run>
 RunResult run_computer(const HostSetup& setup, platform::DriveMap drives,
-                       platform::PortConfig ports_config, RunServices io, SettingsBlock block,
-                       Run run) {
+                       platform::PortConfig ports_config, RunServices io,
+                       records::SettingsBlock block, Run run) {
   platform::HostDosFs fs(std::move(drives));
   platform::SystemClock clock;
 
@@ -147,7 +147,7 @@ RunResult run_serving(const HostSetup& setup, platform::DriveMap drives,
   platform::NullDisplay display;
   platform::TextScreen screen(platform::kVideoModeColour);
   platform::ServeKeyboard keyboard(signals);
-  SettingsBlock block = setup.program_file.block;
+  records::SettingsBlock block = setup.program_file.block;
   prepare_serve_settings(block, setup.options);
   const ServeControl control{
       .stop_requested = [&keyboard] { return keyboard.stop_requested(); },

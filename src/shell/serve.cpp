@@ -33,13 +33,13 @@ std::string serve_log_line(const platform::DosTime& t, std::string_view text) {
   return std::string(clock) + " " + std::string(text);
 }
 
-void prepare_serve_settings(SettingsBlock& block, const HostOptions& options) {
-  SettingsRecord& r = block.record;
-  r.right_window_local = kNo;
-  r.generate_report = kYes;
+void prepare_serve_settings(records::SettingsBlock& block, const HostOptions& options) {
+  records::SettingsRecord& r = block.record;
+  r.right_window_local = records::kNo;
+  r.generate_report = records::kYes;
   for (size_t i = 0; i < options.com.size(); ++i)
     if (options.com[i]) {
-      r.parallel_mode = kNo;
+      r.parallel_mode = records::kNo;
       r.port = static_cast<uint8_t>(i);
       break;
     }
@@ -47,7 +47,7 @@ void prepare_serve_settings(SettingsBlock& block, const HostOptions& options) {
                                      [](const auto& p) { return p.has_value(); });
   for (size_t i = 0; !com_given && i < options.lpt.size(); ++i)
     if (options.lpt[i]) {
-      r.parallel_mode = kYes;
+      r.parallel_mode = records::kYes;
       r.port = static_cast<uint8_t>(link::kPortLpt1 + i);
       break;
     }

@@ -28,7 +28,7 @@ struct ServeControl {
 // right window on the cable, the report on, the first port given on the
 // command line (--com, else --lpt) as the transfer mode and port, and the
 // --baud speed.
-void prepare_serve_settings(SettingsBlock& block, const HostOptions& options);
+void prepare_serve_settings(records::SettingsBlock& block, const HostOptions& options);
 
 // After start-up: serves until a stop is requested, then leaves the link as
 // Quit does. Returns the exit code (0, or kServeNoPortExitCode).

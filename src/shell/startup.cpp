@@ -44,8 +44,8 @@ std::string current_directory_text(platform::DosFs& fs) {
 // Reads the batch file into the computer's batch and its settings into the
 // live record; an exit code when it cannot.
 std::optional<int> load_startup_batch(Computer& c, const std::string& name, StartupBatch* out) {
-  const ProgramFileLocation where =
-      locate_program_file(c.host.process, c.host.fs, c.shell.startup_directory);
+  const records::ProgramFileLocation where =
+      records::locate_program_file(c.host.process, c.host.fs, c.shell.startup_directory);
   const batch::StartupBatchRead read = batch::read_startup_batch_file(c.host.fs, where.path + name);
   if (read.result == batch::BatchReadResult::kNotFound)
     return error_exit(c, 1, std::string(batch::kCannotFind), name);
@@ -75,15 +75,16 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
       std::find(in.bootstrap_image.begin(), in.bootstrap_image.end(), 0x1A) == in.bootstrap_image.end();
   fs.remove(kStaleBootstrapBatch);
   c.shell.system_major_version = process.version().major;
-  load_settings_block(c.settings, in.block);
+  records::load_settings_block(c.settings, in.block);
   const CommandTail tail = parse_command_tail(process.command_tail(), process.switch_char());
   const platform::CountryInfo country = process.country();
   c.shell.country_date_format = static_cast<uint8_t>(country.date_order);
   c.console.country_date_format = c.shell.country_date_format;
   c.windows.country = country;
   c.windows.dos_major = c.shell.system_major_version;
-  apply_startup_adjustments(c.settings, c.host.screen.video_mode() == platform::kVideoModeMono,
-                            country, c.shell.system_major_version, tail.right_window_local);
+  records::apply_startup_adjustments(
+      c.settings, c.host.screen.video_mode() == platform::kVideoModeMono, country,
+      c.shell.system_major_version, tail.right_window_local);
   if (tail.seven_wire_off) c.port.seven_wire_enabled = false;
   c.shell.batch_name = tail.batch_name;
 
@@ -108,7 +109,7 @@ std::optional<int> startup(Computer& c, const StartupInput& in, StartupBatch* ba
 
   // 6.-8. The working copy, the chunk size and the three buffers.
   c.settings.working = c.settings.live;
-  const SettingsRecord& s = c.settings.live;
+  const records::SettingsRecord& s = c.settings.live;
   c.port.set_chunk_size(s.parallel_mode != 0, s.turbo_copy != 0, s.baud_index);
   const std::string memory = insufficient_memory_text(process.available_paragraphs());
   if (!memory.empty()) return error_exit(c, 3, "", memory);

@@ -20,7 +20,7 @@ inline constexpr uint8_t kBatchMagic0 = batch::kBatchMagic0;
 inline constexpr uint8_t kBatchMagic1 = batch::kBatchMagic1;
 
 struct StartupInput {
-  SettingsBlock block;  // as the program file carries it
+  records::SettingsBlock block;  // as the program file carries it
   // The image the remote install sends; start-up refuses to run when it is
   // damaged (it must hold no 0x1A).
   std::span<const uint8_t> bootstrap_image;

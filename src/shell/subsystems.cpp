@@ -42,7 +42,9 @@ class ShellOptionsHost final : public options::OptionsHost {
   void release_control() override { c_.peer->release_control(); }
   void leave_link() override { c_.peer->send_leave(); }
   void clear_seven_wire_used() override { c_.port.seven_wire_used = false; }
-  void send_settings(const SettingsRecord& from) override { c_.peer->send_settings(from, 2); }
+  void send_settings(const records::SettingsRecord& from) override {
+    c_.peer->send_settings(from, 2);
+  }
 
   bool select_port(uint8_t port) override {
     const std::string address(c_.settings.port_address.begin(), c_.settings.port_address.end());
@@ -50,7 +52,7 @@ class ShellOptionsHost final : public options::OptionsHost {
   }
   void set_port_missing() override { c_.port.port_missing = true; }
   void program_uart(uint8_t baud_index) override { c_.port.program_uart(baud_index); }
-  void set_chunk_size(const SettingsRecord& s) override {
+  void set_chunk_size(const records::SettingsRecord& s) override {
     c_.port.set_chunk_size(s.parallel_mode != 0, s.turbo_copy != 0, s.baud_index);
   }
 

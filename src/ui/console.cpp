@@ -51,7 +51,7 @@ bool rect_on_screen(const Rect& r) {
 }
 
 Console::Console(platform::TextScreen& screen, platform::Display& display, platform::Clock& clock,
-                 const shell::SettingsRecord& settings)
+                 const records::SettingsRecord& settings)
     : today_date_text(own_today_date_text_),
       screen_(screen),
       display_(display),
@@ -62,10 +62,10 @@ Console::Console(platform::TextScreen& screen, platform::Display& display, platf
   current_colour_ = settings_.lolight_color;
 }
 
-static_assert(std::is_same_v<DateText, shell::DateText>);
+static_assert(std::is_same_v<DateText, records::DateText>);
 
 Console::Console(platform::TextScreen& screen, platform::Display& display, platform::Clock& clock,
-                 shell::SettingsState& state)
+                 records::SettingsState& state)
     : today_date_text(state.today_date_text),
       screen_(screen),
       display_(display),

@@ -18,7 +18,7 @@
 #include "platform/text_screen.h"
 #include "records/settings_record.h"
 
-namespace crv::shell {
+namespace crv::records {
 struct SettingsState;
 }
 
@@ -103,11 +103,11 @@ class Console final : public platform::FrameHook {
  public:
   // On the live settings record; today's date text is the Console's own.
   Console(platform::TextScreen& screen, platform::Display& display, platform::Clock& clock,
-          const shell::SettingsRecord& settings);
+          const records::SettingsRecord& settings);
   // On the shell's settings state: its live record for the colours, and its
   // today's date text, which update_today keeps current.
   Console(platform::TextScreen& screen, platform::Display& display, platform::Clock& clock,
-          shell::SettingsState& state);
+          records::SettingsState& state);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -209,7 +209,7 @@ class Console final : public platform::FrameHook {
   platform::TextScreen& screen() { return screen_; }
   const platform::TextScreen& screen() const { return screen_; }
   platform::Clock& clock() { return clock_; }
-  const shell::SettingsRecord& settings() const { return settings_; }
+  const records::SettingsRecord& settings() const { return settings_; }
 
  private:
   uint8_t foreground(Colour colour) const;
@@ -221,7 +221,7 @@ class Console final : public platform::FrameHook {
   platform::TextScreen& screen_;
   platform::Display& display_;
   platform::Clock& clock_;
-  const shell::SettingsRecord& settings_;
+  const records::SettingsRecord& settings_;
 
   int row_ = 0;
   int col_ = 0;  // may be 80: just past the row's end

@@ -94,7 +94,7 @@ bool Viewer::show_report_command() {
   if (!s_.hold.take_control()) return false;
   reset_state();
   state_.show_report_mode = true;
-  const auto location = shell::locate_program_file(s_.process, s_.fs, s_.startup_directory);
+  const auto location = records::locate_program_file(s_.process, s_.fs, s_.startup_directory);
   const std::string path = location.path + std::string(kReportFileName);
   platform::FindBlock found;
   if (!s_.fs.find_first(path, kReportSearchAttributes, found)) {

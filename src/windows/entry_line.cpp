@@ -134,7 +134,7 @@ EntryLine format_entry_line(std::span<const uint8_t> rec, const platform::Countr
   return line;
 }
 
-uint8_t entry_line_attr(std::span<const uint8_t> rec, const shell::SettingsRecord& s) {
+uint8_t entry_line_attr(std::span<const uint8_t> rec, const records::SettingsRecord& s) {
   const bool hidden = (rec[off::kAttr] & 0x06) != 0;
   return static_cast<uint8_t>(s.background_color | (hidden ? s.hilight_color : s.lolight_color));
 }

@@ -19,7 +19,7 @@ EntryLine format_entry_line(std::span<const uint8_t> rec, const platform::Countr
 // The two tag characters alone.
 std::array<uint8_t, 2> format_tag_mark(std::span<const uint8_t> rec);
 // Hidden and system entries are drawn in the highlight colour.
-uint8_t entry_line_attr(std::span<const uint8_t> rec, const shell::SettingsRecord& s);
+uint8_t entry_line_attr(std::span<const uint8_t> rec, const records::SettingsRecord& s);
 
 // The 8-character date field of a packed DOS date and the 6-character time
 // field ("12:05a") of a packed time.

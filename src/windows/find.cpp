@@ -41,12 +41,12 @@ void go_to(WindowContext& ctx, uint16_t target) {
 
 }  // namespace
 
-std::optional<uint16_t> find_target(const WindowModel& m, const shell::SettingsRecord& s,
+std::optional<uint16_t> find_target(const WindowModel& m, const records::SettingsRecord& s,
                                     std::string_view text) {
   const Half h = m.current_half();
   std::array<uint8_t, kDirNameSize> key{};
   std::copy_n(text.begin(), std::min(text.size(), kDirNameSize), key.begin());
-  const bool by_name = s.sort_by == shell::kSortName;
+  const bool by_name = s.sort_by == records::kSortName;
   const bool ascending = by_name && s.sort_descending == 0;
   for (size_t i = 0; !m.listing.is_marker(h, i); ++i) {
     const auto rec = m.listing.record(h, i);

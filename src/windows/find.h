@@ -14,7 +14,7 @@ inline constexpr size_t kFindTextMax = 12;
 // the cursor stays. In ascending name order the first name at or after the
 // text (else the last entry); otherwise the first name equal to it. In name
 // order directories are skipped.
-std::optional<uint16_t> find_target(const WindowModel& m, const shell::SettingsRecord& s,
+std::optional<uint16_t> find_target(const WindowModel& m, const records::SettingsRecord& s,
                                     std::string_view text);
 
 // The menu command.

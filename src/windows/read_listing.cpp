@@ -83,10 +83,10 @@ void read_both_listings(WindowContext& ctx) {
   m.load_window_state();
 }
 
-void apply_listing_options(WindowContext& ctx, const shell::SettingsRecord& before) {
-  const shell::SettingsRecord& now = ctx.settings;
+void apply_listing_options(WindowContext& ctx, const records::SettingsRecord& before) {
+  const records::SettingsRecord& now = ctx.settings;
   WindowModel& m = ctx.model;
-  const bool to_none = now.sort_by == shell::kSortNone && before.sort_by != shell::kSortNone;
+  const bool to_none = now.sort_by == records::kSortNone && before.sort_by != records::kSortNone;
   if (now.show_hidden != before.show_hidden || to_none) {
     reset_both_cursors(m);
     read_both_listings(ctx);
@@ -100,7 +100,7 @@ void apply_listing_options(WindowContext& ctx, const shell::SettingsRecord& befo
   }
 }
 
-void sort_listing(WindowModel& m, const shell::SettingsRecord& s) {
+void sort_listing(WindowModel& m, const records::SettingsRecord& s) {
   const Half h = m.sort_right_half ? Half::kRight : Half::kLeft;
   m.sort_right_half = false;
   sort_records(m.listing.half(h), m.stored_state(h).last_index, s.sort_by, s.sort_descending != 0);

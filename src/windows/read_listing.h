@@ -13,7 +13,7 @@ namespace crv::windows {
 // entries shown also hidden and system.
 inline constexpr uint8_t kListMask = 0x11;
 inline constexpr uint8_t kListMaskHidden = 0x17;
-inline uint8_t listing_mask(const shell::SettingsRecord& s) {
+inline uint8_t listing_mask(const records::SettingsRecord& s) {
   return s.show_hidden != 0 ? kListMaskHidden : kListMask;
 }
 
@@ -34,9 +34,9 @@ void read_both_listings(WindowContext& ctx);
 // sort becoming "None", both cursors go to the top and both listings are
 // read again; with only the sort key or order changed, both halves are
 // sorted again in place (the right one too in Remote mode).
-void apply_listing_options(WindowContext& ctx, const shell::SettingsRecord& before);
+void apply_listing_options(WindowContext& ctx, const records::SettingsRecord& before);
 // Sorts the left half, or the right one when sort_right_half is set (cleared).
-void sort_listing(WindowModel& model, const shell::SettingsRecord& s);
+void sort_listing(WindowModel& model, const records::SettingsRecord& s);
 
 // Free bytes of a drive (0 = default, 1 = A:) as digits, with the DOS call's
 // 16-bit bytes-per-cluster arithmetic; values past nine digits show as

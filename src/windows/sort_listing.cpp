@@ -42,18 +42,18 @@ int compare_u32(uint32_t a, uint32_t b) { return (a > b) - (a < b); }
 int compare_keys(std::span<const uint8_t> a, std::span<const uint8_t> b, uint8_t sort_by) {
   int r = 0;
   switch (sort_by) {
-    case shell::kSortName:
+    case records::kSortName:
       return compare_names(a, b);
-    case shell::kSortExt: {
+    case records::kSortExt: {
       const auto ka = ext_key(a);
       const auto kb = ext_key(b);
       r = compare_bytes(ka.data(), kb.data(), kExtKeySize);
       break;
     }
-    case shell::kSortSize:
+    case records::kSortSize:
       r = compare_u32(get_u32le(a, off::kSize), get_u32le(b, off::kSize));
       break;
-    case shell::kSortDate:
+    case records::kSortDate:
       r = compare_u32(get_u16le(a, off::kDate), get_u16le(b, off::kDate));
       if (r == 0) r = compare_u32(get_u16le(a, off::kTime), get_u16le(b, off::kTime));
       if (r == 0) {
@@ -91,7 +91,7 @@ void sort_records(std::span<uint8_t> half, uint16_t last_index, uint8_t sort_by,
   };
   if (rec(0)[off::kAttr] == 0xFF) return;  // no entries
   const long last = last_index;
-  if (sort_by <= shell::kSortDate) {
+  if (sort_by <= records::kSortDate) {
     for (long gap = (last + 1) / 2; gap > 0; gap /= 2) {
       for (long i = 0; i <= last - gap; ++i) {
         for (long j = i; j >= 0; j -= gap) {

@@ -44,8 +44,8 @@ void clear_pending_operation(WindowContext& ctx) {
 
 void cancel_pending_of_current_window(WindowContext& ctx) {
   const uint8_t op = ctx.pending_operation;
-  if (shell::pending_kind(op) == shell::kPendingNone) return;
-  if (shell::pending_on_right(op) != ctx.model.right_current) return;
+  if (records::pending_kind(op) == records::kPendingNone) return;
+  if (records::pending_on_right(op) != ctx.model.right_current) return;
   ctx.pending_operation = 0;
   ctx.shell.draw_status_line();
   ctx.link.send_pending(0);

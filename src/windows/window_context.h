@@ -22,7 +22,7 @@ struct WindowContext {
   platform::TextScreen& screen;
   platform::Keyboard& keyboard;
   platform::DosFs& fs;
-  shell::SettingsRecord& settings;  // the live record
+  records::SettingsRecord& settings;  // the live record
   ui::Console& console;
   ui::Input& input;
   ui::MenuEngine& menus;

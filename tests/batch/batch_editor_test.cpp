@@ -169,7 +169,7 @@ TEST_F(BatchEditorTest, QuitAfterAChangeAsksToSaveAndNSkipsItButTheSettingsApply
   EXPECT_TRUE(display.shown(
       "This batch cannot be run unless the changes are saved.  Ok to save? (Y/N) Y"));
   EXPECT_FALSE(tree.exists("bin/weekly.cvb"));
-  EXPECT_EQ(computer.settings.live.show_hidden, shell::kNo);  // was Yes
+  EXPECT_EQ(computer.settings.live.show_hidden, records::kNo);  // was Yes
   EXPECT_EQ(row(0, 0, 15), "Corvane (3.00a)");
   EXPECT_EQ(row(24, 0, 4), "Help");
 }
@@ -198,7 +198,7 @@ TEST_F(BatchEditorTest, SaveOverAnExistingFileAsksAndAFailedWriteSaysSo) {
 }
 
 TEST_F(BatchEditorTest, RestoreNThenYBringsBackOnlyTheFactorySettings) {
-  computer.settings.working.show_hidden = shell::kYes;
+  computer.settings.working.show_hidden = records::kYes;
   set_field_text(computer.batch.record.comment, "kept");
   computer.batch.current_batch_name = "KEPT.CVB";
   open_editor();
@@ -211,8 +211,8 @@ TEST_F(BatchEditorTest, RestoreNThenYBringsBackOnlyTheFactorySettings) {
   EXPECT_TRUE(display.shown("Ok to restore Batch Edit screen to default settings? (Y/N) N"));
   EXPECT_TRUE(display.shown("Ok to restore Options screen to default settings? (Y/N) N"));
   EXPECT_EQ(field_text(computer.batch.record.comment), "kept");
-  EXPECT_EQ(computer.settings.working, shell::factory_settings());
-  EXPECT_EQ(computer.settings.live, shell::factory_settings());  // Quit applied them
+  EXPECT_EQ(computer.settings.working, records::factory_settings());
+  EXPECT_EQ(computer.settings.live, records::factory_settings());  // Quit applied them
   EXPECT_EQ(computer.batch.current_batch_name, "");
 }
 

@@ -123,10 +123,10 @@ inline WindowJob window_job(const Job& j) {
 }
 
 // Settings for a batch that runs with the right window Local and reports.
-inline shell::SettingsRecord local_settings() {
-  shell::SettingsRecord s = shell::factory_settings();
-  s.right_window_local = shell::kYes;
-  s.generate_report = shell::kYes;
+inline records::SettingsRecord local_settings() {
+  records::SettingsRecord s = records::factory_settings();
+  s.right_window_local = records::kYes;
+  s.generate_report = records::kYes;
   return s;
 }
 
@@ -157,7 +157,7 @@ class BatchFixture : public ::testing::Test {
   }
 
   void write_batch(const std::string& name, const BatchRecord& record,
-                   const shell::SettingsRecord& settings) {
+                   const records::SettingsRecord& settings) {
     const BatchFileBytes bytes = encode_batch_file({record, settings, {}});
     tree.write("bin/" + name, std::string(bytes.begin(), bytes.end()));
   }

@@ -196,7 +196,7 @@ TEST_F(BatchNightlyTwoComputerTest, EscDuringAFileOfManyPiecesAbortsTheBatchAndP
   // Esc on A once B holds two pieces of HUGE.BIN (the only file that long).
   ASSERT_TRUE(partial_reached(t.b.tree, "BDIR", 2 * 65535));
   t.a.keys.push(platform::keys::kEsc);
-  constexpr uint8_t kAborted = shell::kPendingStartedHere | kKindLeftFirstLeftFunction;
+  constexpr uint8_t kAborted = records::kPendingStartedHere | kKindLeftFirstLeftFunction;
   ASSERT_TRUE(t.a.wait_until([](Computer& c) {
     return c.shell.pending_operation == kAborted && c.shell.batch_name.empty() &&
            Node::screen_text(c, 23, 0, 31) == "Press [P] to proceed with Batch";
@@ -208,7 +208,7 @@ TEST_F(BatchNightlyTwoComputerTest, EscDuringAFileOfManyPiecesAbortsTheBatchAndP
   EXPECT_TRUE(t.b.tree.exists("BDIR/OLD.TMP"));
   // B knows what is pending here.
   EXPECT_TRUE(t.b.wait_until([](Computer& c) {
-    return shell::pending_kind(c.shell.pending_operation) == kKindLeftFirstLeftFunction &&
+    return records::pending_kind(c.shell.pending_operation) == kKindLeftFirstLeftFunction &&
            c.shell.remote_batch_hold == 0;
   }));
 

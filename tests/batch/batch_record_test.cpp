@@ -26,7 +26,7 @@ BatchRecord sample_record() {
 }
 
 TEST(BatchRecordCodec, FieldsSitAtTheirFileOffsets) {
-  shell::SettingsRecord s = shell::factory_settings();
+  records::SettingsRecord s = records::factory_settings();
   s.hilight_color = 0x0C;
   const BatchFileBytes b = encode_batch_file({sample_record(), s, {'0', '3'}});
   auto text_at = [&](size_t at) { return std::string(reinterpret_cast<const char*>(&b[at])); };
@@ -44,7 +44,7 @@ TEST(BatchRecordCodec, FieldsSitAtTheirFileOffsets) {
   EXPECT_EQ(b[227], kFunctionErase);
   EXPECT_EQ(text_at(228), "*.TMP");
   EXPECT_EQ(b[254], 0);
-  EXPECT_EQ(b[280 + shell::settings_offset::kHilightColor], 0x0C);
+  EXPECT_EQ(b[280 + records::settings_offset::kHilightColor], 0x0C);
   EXPECT_EQ(b[310], '0');
   EXPECT_EQ(b[311], '3');
 }
@@ -71,14 +71,14 @@ TEST(BatchRecordCodec, ShortFilesAndWrongMagicAreNotBatchFiles) {
 
 TEST(BatchRecordCodec, TheSumCountsRecordSettingsAndTrailer) {
   const BatchRecord r = sample_record();
-  const shell::SettingsRecord s = shell::factory_settings();
+  const records::SettingsRecord s = records::factory_settings();
   const uint8_t base = batch_sum(r, s, {0, 0});
   EXPECT_EQ(batch_sum(r, s, {1, 0}), static_cast<uint8_t>(base + 1));
   BatchRecord changed = r;
   changed.comment[0] = static_cast<char>(changed.comment[0] + 2);
   EXPECT_EQ(batch_sum(changed, s, {0, 0}), static_cast<uint8_t>(base + 2));
-  shell::SettingsRecord t = s;
-  t.turbo_copy = shell::kYes;  // 0x00 -> 0xFF: the sum moves by 255
+  records::SettingsRecord t = s;
+  t.turbo_copy = records::kYes;  // 0x00 -> 0xFF: the sum moves by 255
   EXPECT_EQ(batch_sum(r, t, {0, 0}), static_cast<uint8_t>(base + 0xFF));
 }
 
@@ -88,7 +88,7 @@ class BatchFileTest : public BatchFixture {
 };
 
 TEST_F(BatchFileTest, WrittenFilesAre312BytesAndReadBackFieldForField) {
-  shell::SettingsRecord s = testing::local_settings();
+  records::SettingsRecord s = testing::local_settings();
   s.copy_date = {'1', '2', '-', '2', '4', '-', '9', '9', '\0'};
   const BatchFile f{sample_record(), s, {'0', '3'}};
   ASSERT_EQ(write_batch_file(fs, "C:\\BIN\\NIGHTLY.CVB", f), BatchWriteResult::kWritten);
@@ -101,18 +101,18 @@ TEST_F(BatchFileTest, WrittenFilesAre312BytesAndReadBackFieldForField) {
 }
 
 TEST_F(BatchFileTest, LoadingFillsTheRecordAndTheWorkingCopy) {
-  shell::SettingsRecord s = shell::factory_settings();
-  s.sort_by = shell::kSortSize;
+  records::SettingsRecord s = records::factory_settings();
+  s.sort_by = records::kSortSize;
   write_batch("NIGHTLY.CVB", sample_record(), s);
   ASSERT_TRUE(load_batch_file(computer, "NIGHTLY.CVB", "NIGHTLY.CVB"));
   EXPECT_EQ(computer.batch.record, sample_record());
-  EXPECT_EQ(computer.settings.working.sort_by, shell::kSortSize);
-  EXPECT_NE(computer.settings.live.sort_by, shell::kSortSize);  // the live record waits
+  EXPECT_EQ(computer.settings.working.sort_by, records::kSortSize);
+  EXPECT_NE(computer.settings.live.sort_by, records::kSortSize);  // the live record waits
 }
 
 TEST_F(BatchFileTest, MissingDamagedAndShortFilesAreReportedAndChangeNothing) {
   const BatchRecord before = computer.batch.record;
-  const shell::SettingsRecord working = computer.settings.working;
+  const records::SettingsRecord working = computer.settings.working;
   tree.write("bin/BADMAGIC.CVB", std::string("\x1A\x00", 2) + std::string(310, 'x'));
   const BatchFileBytes whole = encode_batch_file({sample_record(), {}, {}});
   tree.write("bin/SHORT.CVB", std::string(whole.begin(), whole.end() - 1));

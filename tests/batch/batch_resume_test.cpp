@@ -22,8 +22,8 @@ using testing::record_of;
 
 TEST_F(BatchFixture, EscWhileAttemptingTheLinkAbortsWithKindEight) {
   computer.peer = &computer.local_peer;  // nobody answers
-  shell::SettingsRecord s = testing::local_settings();
-  s.right_window_local = shell::kNo;
+  records::SettingsRecord s = testing::local_settings();
+  s.right_window_local = records::kNo;
   write_batch("REMOTE.CVB", record_of({}, {}, kRemainInCorvane), s);
   ASSERT_EQ(start("remote"), std::nullopt);
   key(platform::keys::kSpace);  // the port message of the first pass
@@ -33,7 +33,7 @@ TEST_F(BatchFixture, EscWhileAttemptingTheLinkAbortsWithKindEight) {
   EXPECT_TRUE(display.showed_at(kProgressRow + 1, kProgressCol, "Attempting link to remote system..."));
   EXPECT_TRUE(display.showed_at(kProgressRow + 2, kProgressCol, "Press [Esc] to abort batch"));
   EXPECT_TRUE(display.shown("Batch aborted..."));
-  EXPECT_EQ(computer.shell.pending_operation, shell::kPendingStartedHere | kKindLinkWait);
+  EXPECT_EQ(computer.shell.pending_operation, records::kPendingStartedHere | kKindLinkWait);
   EXPECT_TRUE(computer.shell.batch_name.empty());
   EXPECT_EQ(computer.batch.disarmed_name, "REMOTE.CVB");
   EXPECT_EQ(row(23, 0, 31), "Press [P] to proceed with Batch");
@@ -49,7 +49,7 @@ TEST_F(BatchFixture, EscBeforeTheLeftLogAbortsWithKindNineAndResumesThere) {
   ASSERT_EQ(start("clean"), std::nullopt);
   key(platform::keys::kEsc);
   run_batch_passes(1);
-  EXPECT_EQ(computer.shell.pending_operation, shell::kPendingStartedHere | kKindLeftLog);
+  EXPECT_EQ(computer.shell.pending_operation, records::kPendingStartedHere | kKindLeftLog);
   EXPECT_TRUE(tree.exists("work/OLD.BAK"));
   EXPECT_EQ(computer.batch.disarmed_name, "CLEAN.CVB");
 
@@ -72,10 +72,10 @@ class FakeCopy final : public BatchCopy {
   void wildcopy_run(std::string_view include, std::string_view) override {
     calls.push_back("wildcopy " + std::string(include));
     uint8_t& op = c_.shell.pending_operation;
-    op = shell::kPendingStartedHere;
-    if (c_.window_model.right_current) op |= shell::kPendingRightWindow;
+    op = records::kPendingStartedHere;
+    if (c_.window_model.right_current) op |= records::kPendingRightWindow;
     if (include == interrupt) {
-      op |= shell::kPendingWildcopyFirst + 1;
+      op |= records::kPendingWildcopyFirst + 1;
       interrupt.clear();
     } else {
       op = 0;
@@ -146,7 +146,8 @@ TEST_F(BatchFunctionResume, EachInterruptedFunctionGivesItsKindAndResumesInOrder
     copy.calls.clear();
     copy.interrupt = c.interrupted;
     run_batch_passes(1);
-    EXPECT_EQ(computer.shell.pending_operation, shell::kPendingStartedHere | c.kind) << c.interrupted;
+    EXPECT_EQ(computer.shell.pending_operation, records::kPendingStartedHere | c.kind)
+        << c.interrupted;
     EXPECT_EQ(copy.calls.back(), "clear aborted");
 
     copy.calls.clear();

@@ -29,8 +29,8 @@ class BatchRunLocal : public BatchFixture {
 };
 
 TEST_F(BatchRunLocal, WildcopyAndEraseThenChainToABatchThatQuits) {
-  shell::SettingsRecord s = testing::local_settings();
-  s.copy_subdirectories = shell::kYes;
+  records::SettingsRecord s = testing::local_settings();
+  s.copy_subdirectories = records::kYes;
   write_batch("FIRST.CVB",
               record_of({"C:\\SRC", kFunctionWildcopy, "*.*", "*.TMP"},
                         {"C:\\DST", kFunctionErase, "*.TMP", ""}, kRunNextBatch, "second"),
@@ -76,16 +76,16 @@ TEST_F(BatchRunLocal, EmptySpecificationsOnlyLogBothWindowsAndRemain) {
   EXPECT_EQ(computer.window_model.right_header.path(), "C:\\");  // [don't change]
   EXPECT_TRUE(tree.exists("src/A.TXT"));
   EXPECT_TRUE(display.shown("Batch complete..."));
-  EXPECT_EQ(shell::pending_kind(computer.shell.pending_operation), shell::kPendingNone);
+  EXPECT_EQ(records::pending_kind(computer.shell.pending_operation), records::kPendingNone);
   // The batch's settings stay in effect.
-  EXPECT_EQ(computer.settings.live.generate_report, shell::kYes);
+  EXPECT_EQ(computer.settings.live.generate_report, records::kYes);
 }
 
 TEST_F(BatchRunLocal, DircopyTakesMatchingDirectoriesMinusExcludedOnes) {
   tree.make_dir("src/other");
   tree.write("src/other/E.TXT", "echo");
-  shell::SettingsRecord s = testing::local_settings();
-  s.copy_subdirectories = shell::kYes;
+  records::SettingsRecord s = testing::local_settings();
+  s.copy_subdirectories = records::kYes;
   write_batch("DIRS.CVB",
               record_of({"C:\\SRC", kFunctionDircopy, "*.*", "OTHER"}, {"C:\\DST", kFunctionWildcopy, "", ""}, kRemainInCorvane),
               s);
@@ -101,7 +101,7 @@ TEST_F(BatchRunLocal, AMissingNextBatchEndsTheRunAndCannotBeResumed) {
   ASSERT_EQ(start("first"), std::nullopt);
   run_batch_passes();
   EXPECT_TRUE(display.shown("Cannot find nowhere"));
-  EXPECT_EQ(computer.shell.pending_operation, shell::kPendingStartedHere | kKindNextBatch);
+  EXPECT_EQ(computer.shell.pending_operation, records::kPendingStartedHere | kKindNextBatch);
   EXPECT_TRUE(computer.shell.batch_name.empty());
   EXPECT_FALSE(computer.shell.quit);
   // [P] offers nothing and does nothing for it.
@@ -109,20 +109,20 @@ TEST_F(BatchRunLocal, AMissingNextBatchEndsTheRunAndCannotBeResumed) {
   key(platform::keys::kP);
   run_keys();
   EXPECT_TRUE(computer.shell.batch_name.empty());
-  EXPECT_EQ(computer.shell.pending_operation, shell::kPendingStartedHere | kKindNextBatch);
+  EXPECT_EQ(computer.shell.pending_operation, records::kPendingStartedHere | kKindNextBatch);
 }
 
 TEST_F(BatchRunLocal, ChainingAppliesTheNextBatchsSettings) {
-  shell::SettingsRecord quiet = testing::local_settings();
-  quiet.generate_report = shell::kNo;
-  shell::SettingsRecord reporting = testing::local_settings();
-  reporting.sort_descending = shell::kYes;
+  records::SettingsRecord quiet = testing::local_settings();
+  quiet.generate_report = records::kNo;
+  records::SettingsRecord reporting = testing::local_settings();
+  reporting.sort_descending = records::kYes;
   write_batch("FIRST.CVB", record_of({}, {}, kRunNextBatch, "second"), quiet);
   write_batch("SECOND.CVB", record_of({}, {}, kRemainInCorvane), reporting);
   ASSERT_EQ(start("first"), std::nullopt);
   EXPECT_FALSE(tree.exists("bin/crv.rpt"));
   run_batch_passes();
-  EXPECT_EQ(computer.settings.live.sort_descending, shell::kYes);
+  EXPECT_EQ(computer.settings.live.sort_descending, records::kYes);
   EXPECT_EQ(computer.batch.current_batch_name, "SECOND.CVB");
   // Reporting began with the second batch: its report opens with it.
   const std::string r = report();

@@ -37,7 +37,7 @@ TEST(BatchTwoComputers, ARemoteBatchLogsBothComputersAndItsSettingsGovernBoth) {
   f.record.right.function = kFunctionErase;
   set_field_text(f.record.right.include, "*.TMP");
   f.settings = Node::remote_settings();
-  f.settings.sort_descending = shell::kYes;  // travels in the settings message
+  f.settings.sort_descending = records::kYes;  // travels in the settings message
   const BatchFileBytes bytes = encode_batch_file(f);
   t.a.tree.write("REMOTE.CVB", std::string(bytes.begin(), bytes.end()));
   t.start();
@@ -56,7 +56,7 @@ TEST(BatchTwoComputers, ARemoteBatchLogsBothComputersAndItsSettingsGovernBoth) {
   ASSERT_TRUE(t.a.wait_until([](Computer& c) {
     return c.shell.batch_name.empty() &&
            c.batch.current_batch_name == "REMOTE.CVB" &&
-           shell::pending_kind(c.shell.pending_operation) == shell::kPendingNone &&
+           records::pending_kind(c.shell.pending_operation) == records::kPendingNone &&
            c.window_model.left_header.path() == "C:\\ADIR";
   }, std::chrono::seconds(60)));
 
@@ -69,7 +69,7 @@ TEST(BatchTwoComputers, ARemoteBatchLogsBothComputersAndItsSettingsGovernBoth) {
   EXPECT_EQ(header_path(t.a, windows::Half::kLeft), "C:\\ADIR");
   EXPECT_FALSE(t.b.tree.exists("BDIR/OLD.TMP"));
   EXPECT_TRUE(t.b.tree.exists("BDIR/KEEP.TXT"));
-  EXPECT_EQ(t.b.run([](Computer& c) { return c.settings.live.sort_descending; }), shell::kYes);
+  EXPECT_EQ(t.b.run([](Computer& c) { return c.settings.live.sort_descending; }), records::kYes);
   EXPECT_FALSE(t.a.keys.starved());
   EXPECT_FALSE(t.b.keys.starved());
 }
@@ -80,7 +80,7 @@ TEST(BatchTwoComputers, EscWhileWaitingForTheLinkAbortsAndPResumesTheWaitOnce) {
   BatchFile f;
   set_field_text(f.record.left.path, "C:\\ADIR");
   f.settings = Node::remote_settings();
-  f.settings.generate_report = shell::kYes;
+  f.settings.generate_report = records::kYes;
   const BatchFileBytes bytes = encode_batch_file(f);
   t.a.tree.write("WAIT.CVB", std::string(bytes.begin(), bytes.end()));
   t.a.start();  // the other computer is not there yet
@@ -92,7 +92,7 @@ TEST(BatchTwoComputers, EscWhileWaitingForTheLinkAbortsAndPResumesTheWaitOnce) {
   // The run goes on inside one main-loop pass: the key waits for it there.
   t.a.keys.push(kEsc);
   ASSERT_TRUE(t.a.wait_until([](Computer& c) {
-    return c.shell.pending_operation == (shell::kPendingStartedHere | 8) &&
+    return c.shell.pending_operation == (records::kPendingStartedHere | 8) &&
            Node::screen_text(c, 23, 0, 31) == "Press [P] to proceed with Batch";
   }, std::chrono::seconds(40)));
   EXPECT_TRUE(t.a.run([](Computer& c) { return c.shell.batch_name.empty(); }));

@@ -20,10 +20,10 @@ inline std::string patterned(size_t size, unsigned seed) {
   return s;
 }
 
-inline shell::SettingsRecord batch_settings(
-    shell::SettingsRecord s = link::testing::Node::remote_settings()) {
-  s.copy_subdirectories = shell::kYes;
-  s.generate_report = shell::kYes;
+inline records::SettingsRecord batch_settings(
+    records::SettingsRecord s = link::testing::Node::remote_settings()) {
+  s.copy_subdirectories = records::kYes;
+  s.generate_report = records::kYes;
   return s;
 }
 
@@ -44,7 +44,7 @@ inline void put_job(WindowJob& job, const JobSpec& spec) {
 // Writes NAME.CVB into a computer's program directory (its drive's root).
 inline void write_batch(link::testing::Node& n, const std::string& file, const JobSpec& left,
                         const JobSpec& right, uint8_t when_complete, const std::string& next = "",
-                        const shell::SettingsRecord& settings = batch_settings()) {
+                        const records::SettingsRecord& settings = batch_settings()) {
   BatchFile f;
   put_job(f.record.left, left);
   put_job(f.record.right, right);

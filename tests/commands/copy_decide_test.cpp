@@ -16,7 +16,7 @@ class DecideEntry : public ::testing::Test {
  protected:
   test::TempTree tree;
   platform::HostDosFs fs{tree.drives()};
-  shell::SettingsRecord s;
+  records::SettingsRecord s;
 
   WorkEntry offered(std::string name, platform::DosStamp stamp = kStamp) {
     WorkEntry e;
@@ -30,7 +30,7 @@ class DecideEntry : public ::testing::Test {
 
 TEST_F(DecideEntry, MissingTargetIsCopiedUnlessOnlyOnTarget) {
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("NEW.TXT")), kCopy);
-  s.only_on_target = shell::kYes;
+  s.only_on_target = records::kYes;
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("NEW.TXT")), kNotOnTarget);
 }
 
@@ -45,19 +45,19 @@ TEST_F(DecideEntry, TargetPathOf64IsAcceptedAnd65Refused) {
 
 TEST_F(DecideEntry, DirectoryInTheWayIsSkippedSilently) {
   ASSERT_TRUE(fs.make_dir("C:\\NAME.TXT"));
-  s.copy_newer_only = shell::kYes;
+  s.copy_newer_only = records::kYes;
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("NAME.TXT")), kSkipSilent);
 }
 
 TEST_F(DecideEntry, HiddenTargetCountsAsExisting) {
   ASSERT_TRUE(make_file(fs, "C:\\H.TXT", "x", platform::kAttrHidden));
-  s.confirm_overwrite = shell::kYes;
+  s.confirm_overwrite = records::kYes;
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("H.TXT")), kAskOverwrite);
 }
 
 TEST_F(DecideEntry, NewerOnlyComparesDateThenTime) {
   ASSERT_TRUE(make_file(fs, "C:\\F.TXT", "x", platform::kAttrArchive, kStamp));
-  s.copy_newer_only = shell::kYes;
+  s.copy_newer_only = records::kYes;
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("F.TXT", kStamp)), kSameAge);
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("F.TXT", {kStamp.date, 0x5000})), kTargetNewer);
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("F.TXT", {0x5000, 0x7000})), kTargetNewer);
@@ -67,8 +67,8 @@ TEST_F(DecideEntry, NewerOnlyComparesDateThenTime) {
 
 TEST_F(DecideEntry, NewerReadOnlyTargetIsNeverTouched) {
   ASSERT_TRUE(make_file(fs, "C:\\R.TXT", "keep", 0x27, kStamp));
-  s.copy_newer_only = shell::kYes;
-  s.overwrite_read_only = shell::kYes;
+  s.copy_newer_only = records::kYes;
+  s.overwrite_read_only = records::kYes;
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("R.TXT", {0x5000, 0})), kTargetNewer);
   auto facts = file_facts(fs, "C:\\R.TXT");
   ASSERT_TRUE(facts);
@@ -80,8 +80,8 @@ TEST_F(DecideEntry, ReadOnlyTargetRefusedOrClearedAtDecision) {
   ASSERT_TRUE(make_file(fs, "C:\\R.TXT", "keep", 0x27));
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("R.TXT")), kReadOnly);
   EXPECT_EQ(file_facts(fs, "C:\\R.TXT")->attr, 0x27);
-  s.overwrite_read_only = shell::kYes;
-  s.confirm_overwrite = shell::kYes;
+  s.overwrite_read_only = records::kYes;
+  s.confirm_overwrite = records::kYes;
   EXPECT_EQ(decide_entry(fs, s, "C:\\", offered("R.TXT")), kAskOverwrite);
   EXPECT_EQ(file_facts(fs, "C:\\R.TXT")->attr, 0x00);
 }

@@ -70,8 +70,8 @@ struct DateCase {
 class CopyDateOperators : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(CopyDateOperators, CompareTheFileDateWithTheCopyDate) {
-  shell::SettingsRecord s;
-  s.date_mode = shell::kDateGiven;
+  records::SettingsRecord s;
+  s.date_mode = records::kDateGiven;
   s.date_operator = GetParam().op;
   s.copy_date = {'0', '3', '-', '1', '5', '-', '0', '5', '\0'};
   EXPECT_EQ(date_filter_passes(s, "01-01-80", GetParam().file), GetParam().passes);
@@ -92,15 +92,15 @@ INSTANTIATE_TEST_SUITE_P(Cases, CopyDateOperators,
                                            DateCase{kDateDifferent, date(1980, 3, 15), true}));
 
 TEST(CopyDate, TodayComparesTheDayOnlyAndYear80Is1980) {
-  shell::SettingsRecord s;
-  s.date_mode = shell::kDateToday;
+  records::SettingsRecord s;
+  s.date_mode = records::kDateToday;
   s.date_operator = kDateEqual;
   EXPECT_TRUE(date_filter_passes(s, "07-04-80", date(1980, 7, 4)));
   EXPECT_FALSE(date_filter_passes(s, "07-04-80", date(2080 - 100, 7, 5)));
   s.date_operator = kDateDifferent;
   EXPECT_FALSE(date_filter_passes(s, "07-04-80", date(1980, 7, 4)));
   EXPECT_TRUE(date_filter_passes(s, "07-04-80", date(2024, 7, 4)));
-  s.date_mode = shell::kDateNone;
+  s.date_mode = records::kDateNone;
   EXPECT_TRUE(date_filter_passes(s, "07-04-80", 0));
 }
 

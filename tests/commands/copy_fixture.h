@@ -146,7 +146,7 @@ struct CopyRig {
   platform::NullDisplay display;
   TestKeyboard keyboard;
   platform::ManualClock clock;
-  shell::SettingsRecord settings = local_settings();
+  records::SettingsRecord settings = local_settings();
   ui::Console console{screen, display, clock, settings};
   ui::Input input{console, keyboard};
   ui::MenuEngine menus{console};
@@ -174,9 +174,9 @@ struct CopyRig {
     map.set('D', d_tree.root());
     return map;
   }
-  static shell::SettingsRecord local_settings() {
-    shell::SettingsRecord s;
-    s.right_window_local = shell::kYes;
+  static records::SettingsRecord local_settings() {
+    records::SettingsRecord s;
+    s.right_window_local = records::kYes;
     return s;
   }
   // Reads both windows' listings from their directories.

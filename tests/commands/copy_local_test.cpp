@@ -112,7 +112,7 @@ TEST_F(LocalCopy, DiskFullInTheMiddleLeavesTheOldTargetAndRemovesThePartialFile)
 }
 
 TEST_F(LocalCopy, EscAtTheOverwriteQuestionLeavesTheOldTargetByteIdentical) {
-  settings.confirm_overwrite = shell::kYes;
+  settings.confirm_overwrite = records::kYes;
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\A.TXT", "new a"));
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\B.TXT", "new b"));
   ASSERT_TRUE(make_file(fs, "D:\\DST\\B.TXT", "old b", 0x22, {0x3000, 0x1000}));
@@ -131,7 +131,7 @@ TEST_F(LocalCopy, EscAtTheOverwriteQuestionLeavesTheOldTargetByteIdentical) {
 }
 
 TEST_F(LocalCopy, OverwriteAnsweredYesReplacesAndOtherKeysRefuse) {
-  settings.confirm_overwrite = shell::kYes;
+  settings.confirm_overwrite = records::kYes;
   for (const char* n : {"A.TXT", "B.TXT"}) {
     ASSERT_TRUE(make_file(fs, std::string("C:\\SRC\\") + n, "new"));
     ASSERT_TRUE(make_file(fs, std::string("D:\\DST\\") + n, "old"));
@@ -147,7 +147,7 @@ TEST_F(LocalCopy, OverwriteAnsweredYesReplacesAndOtherKeysRefuse) {
 }
 
 TEST_F(LocalCopy, TheWholeCopysProgressCountsWhatWentAndDropsARefusedOverwrite) {
-  settings.confirm_overwrite = shell::kYes;
+  settings.confirm_overwrite = records::kYes;
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\BIG.DAT", pattern_bytes(70000)));
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\KEPT.TXT", pattern_bytes(3000)));
   ASSERT_TRUE(make_file(fs, "D:\\DST\\KEPT.TXT", "old"));
@@ -221,7 +221,7 @@ TEST_F(LocalCopy, LeftoverTemporaryFilesAreSweptWhenACopyWritesThere) {
 }
 
 TEST_F(LocalCopy, SimulateCopyWritesNothingButCounts) {
-  settings.simulate_copy = shell::kYes;
+  settings.simulate_copy = records::kYes;
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\A.TXT", "12345"));
   state.work_list.reset("NEWDIR", 0x10);
   c_tree.make_dir("src/newdir");

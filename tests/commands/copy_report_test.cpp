@@ -16,8 +16,8 @@ TEST(CopyReportFile, BatchesAndSummaryReachTheReport) {
   fs.files["Z:\\CRV.EXE"] = "MZ";
   batch::testing::ProgramAtProcess process{"Z:\\CRV.EXE"};
   platform::ManualClock clock;
-  shell::SettingsState settings;
-  settings.live.generate_report = shell::kYes;
+  records::SettingsState settings;
+  settings.live.generate_report = records::kYes;
   SilentNotice notice;
   batch::ReportFile file{{fs, process, clock, "C:\\"}, settings, notice};
   ASSERT_TRUE(file.report_start("C:\\SRC", "D:\\DST"));

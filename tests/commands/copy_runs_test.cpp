@@ -32,7 +32,7 @@ class CopyRuns : public ::testing::Test, public CopyRig {
 };
 
 TEST_F(CopyRuns, TaggedFilesAndTreesArriveAndShowTheCopiedMark) {
-  settings.copy_subdirectories = shell::kYes;
+  settings.copy_subdirectories = records::kYes;
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\A.TXT", "aaa", 0x21, {0x4D21, 0x5A3C}));
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\B.TXT", "bbbb"));
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\SKIP.TXT", "not tagged"));
@@ -73,7 +73,7 @@ TEST_F(CopyRuns, WithoutSubdirectoriesOnlyTheFilesDirectlyInsideAreSent) {
 }
 
 TEST_F(CopyRuns, RelativePathOf61IsWalkedAnd62Skipped) {
-  settings.copy_subdirectories = shell::kYes;
+  settings.copy_subdirectories = records::kYes;
   model.left_header.set_path("C:\\");
   model.right_header.set_path("D:\\");
   const std::string five = "\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH";
@@ -96,8 +96,8 @@ TEST_F(CopyRuns, RelativePathOf61IsWalkedAnd62Skipped) {
 }
 
 TEST_F(CopyRuns, EscThenProceedFinishesWithEveryFileCompleteAndNoneTwice) {
-  settings.generate_report = shell::kYes;
-  settings.copy_subdirectories = shell::kYes;
+  settings.generate_report = records::kYes;
+  settings.copy_subdirectories = records::kYes;
   std::set<std::string> expected;
   ASSERT_TRUE(fs.make_dir("C:\\SRC\\SUB"));
   for (int i = 0; i < 12; ++i) {
@@ -114,7 +114,7 @@ TEST_F(CopyRuns, EscThenProceedFinishesWithEveryFileCompleteAndNoneTwice) {
   keyboard.push_after_looks({0x1B, 0x01}, 40);
   copy_tagged(ctx);
   ASSERT_NE(pending_operation & 0x0F, 0) << "the copy was not interrupted";
-  EXPECT_EQ(pending_operation & shell::kPendingStartedHere, shell::kPendingStartedHere);
+  EXPECT_EQ(pending_operation & records::kPendingStartedHere, records::kPendingStartedHere);
   EXPECT_NE(screen_text().find("Copy aborted..."), std::string::npos);
   ASSERT_TRUE(resume_copy(ctx));
   EXPECT_EQ(pending_operation, 0);
@@ -141,7 +141,7 @@ TEST_F(CopyRuns, EscThenProceedFinishesWithEveryFileCompleteAndNoneTwice) {
 }
 
 TEST_F(CopyRuns, WildcopyExcludesAnExtensionAtEveryLevelAndLeavesTagsAlone) {
-  settings.copy_subdirectories = shell::kYes;
+  settings.copy_subdirectories = records::kYes;
   ASSERT_TRUE(fs.make_dir("C:\\SRC\\SUB"));
   for (const char* n : {"KEEP.C", "DROP.BAK", "SUB\\IN.C", "SUB\\OLD.BAK"})
     ASSERT_TRUE(make_file(fs, std::string("C:\\SRC\\") + n, n));
@@ -157,8 +157,8 @@ TEST_F(CopyRuns, WildcopyExcludesAnExtensionAtEveryLevelAndLeavesTagsAlone) {
 }
 
 TEST_F(CopyRuns, CursorFileWithTheDateFilterCountsTheRejection) {
-  settings.generate_report = shell::kYes;
-  settings.date_mode = shell::kDateGiven;
+  settings.generate_report = records::kYes;
+  settings.date_mode = records::kDateGiven;
   settings.date_operator = kDateLater;
   settings.copy_date = {'0', '1', '-', '0', '1', '-', '2', '0', '\0'};
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\OLD.TXT", "x", 0x20, {0x4D21, 0}));  // 2018
@@ -175,8 +175,8 @@ TEST_F(CopyRuns, CursorFileWithTheDateFilterCountsTheRejection) {
 }
 
 TEST_F(CopyRuns, SimulateCopyCountsButWritesNothingAndKeepsTags) {
-  settings.simulate_copy = shell::kYes;
-  settings.copy_subdirectories = shell::kYes;
+  settings.simulate_copy = records::kYes;
+  settings.copy_subdirectories = records::kYes;
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\A.TXT", "12345"));
   ASSERT_TRUE(fs.make_dir("C:\\SRC\\TREE"));
   ASSERT_TRUE(make_file(fs, "C:\\SRC\\TREE\\B.TXT", "12"));

@@ -137,7 +137,7 @@ TEST_F(Erase, EscStopsTagEraseAndLeavesItPending) {
   erase_command(*ctx);
   EXPECT_TRUE(display.shown("Tag-Erase aborted... Press any key to continue"));
   EXPECT_TRUE(tree.exists("a.txt"));
-  EXPECT_EQ(pending, shell::kPendingStartedHere | shell::kPendingTagErase);
+  EXPECT_EQ(pending, records::kPendingStartedHere | records::kPendingTagErase);
   // [P] asks its own question, then the erase goes on with what is tagged.
   tag_erase(*ctx, false, false);
   EXPECT_FALSE(tree.exists("a.txt"));
@@ -181,7 +181,7 @@ TEST_F(Erase, NothingOnDotEntriesAndTheOnlyEntryLeavesTheUnreadableMarker) {
 }
 
 TEST_F(Erase, ReportLines) {
-  settings.generate_report = shell::kYes;
+  settings.generate_report = records::kYes;
   cursor_to("A.TXT");
   erase_with({'Y'});
   EXPECT_EQ(shell.report, Names{"<- Erased: C:\\A.TXT"});

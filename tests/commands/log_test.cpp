@@ -147,7 +147,7 @@ TEST_F(Log, CtrlEnterLogsIntoTheCursorDirectoryOnly) {
 }
 
 TEST_F(Log, TheRightWindowLogsWhileTheSystemStaysOnTheLeftDirectory) {
-  settings.generate_report = shell::kYes;
+  settings.generate_report = records::kYes;
   start("\\DOS");
   press(t::kScanRight);
   log_typed("\\util");

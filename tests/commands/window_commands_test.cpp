@@ -33,8 +33,8 @@ TEST_F(WindowCommands, MainMenuKeysReachTheCommands) {
 }
 
 TEST_F(WindowCommands, OptionChangesSortAgainOrReadAgain) {
-  shell::SettingsRecord before = settings;
-  settings.sort_descending = shell::kYes;
+  records::SettingsRecord before = settings;
+  settings.sort_descending = records::kYes;
   model.state.cursor_index = 2;
   model.state.page_row = 2;
   model.store_window_state();
@@ -45,7 +45,7 @@ TEST_F(WindowCommands, OptionChangesSortAgainOrReadAgain) {
 
   before = settings;
   tree.write("d.txt", "x");
-  settings.sort_by = shell::kSortNone;
+  settings.sort_by = records::kSortNone;
   windows::apply_listing_options(*ctx, before);
   EXPECT_EQ(names(Half::kLeft).size(), 4u);  // read again
   EXPECT_EQ(names(Half::kRight).size(), 4u);

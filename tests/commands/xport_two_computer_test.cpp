@@ -42,8 +42,8 @@ class XportTwoComputers : public ::testing::Test {
     t.a.tree.write("LIST.PTH",
                    "c:\\a\\one.txt\r\nC:\\B\\TWO.DOC\tC:\\B\\C\\THREE.DAT ONE.TXT A:*.TXT "
                    "C:\\A\\..\\B\\TWO.DOC C:\\A\\X:Y C:\\A\\MISSING.TXT\r\n");
-    shell::SettingsRecord r = Node::remote_settings();
-    r.generate_report = shell::kYes;
+    records::SettingsRecord r = Node::remote_settings();
+    r.generate_report = records::kYes;
     settings = r;
   }
   void start() {
@@ -69,7 +69,7 @@ class XportTwoComputers : public ::testing::Test {
   }
 
   TwoComputers t;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
 };
 
 TEST_F(XportTwoComputers, ScatteredFilesGoIntoTheOtherDirectoryAndImportPutsThemBack) {
@@ -143,7 +143,7 @@ TEST_F(XportTwoComputers, ImportOfFilesTheOtherComputerDoesNotHaveCopiesNothingA
 }
 
 TEST_F(XportTwoComputers, WithoutTheOtherComputerTheCommandSaysSo) {
-  settings.right_window_local = shell::kYes;
+  settings.right_window_local = records::kYes;
   t.a.start(settings);
   ASSERT_TRUE(t.a.wait_until([](Computer& c) {
     return c.window_model.listing.has_listing(windows::Half::kRight);

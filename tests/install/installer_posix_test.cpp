@@ -134,8 +134,8 @@ class SerialConsoleRig {
     node = std::make_unique<Node>(cables, line_a);
     std::filesystem::copy_file(CRV_BINARY, node->tree.path("CRV.EXE"));
     node->set_environment(test::EnvProcess::block({"PATH=C:\\"}, "C:\\CRV.EXE"));
-    shell::SettingsRecord r = Node::remote_settings();
-    r.copy_subdirectories = shell::kYes;
+    records::SettingsRecord r = Node::remote_settings();
+    r.copy_subdirectories = records::kYes;
     node->set_command_tail("-3");  // a pty has no handshake lines
     node->start(r);
   }

@@ -67,26 +67,26 @@ class RecordingDisplay final : public platform::Display {
 };
 
 // The settings the home's CRV.EXE carries, all different from the live ones.
-inline shell::SettingsBlock file_settings_block() {
-  shell::SettingsBlock b;
-  shell::SettingsRecord& r = b.record;
-  r.turbo_copy = shell::kNo;
-  r.confirm_overwrite = shell::kNo;
-  r.copy_subdirectories = shell::kNo;
-  r.copy_newer_only = shell::kNo;
+inline records::SettingsBlock file_settings_block() {
+  records::SettingsBlock b;
+  records::SettingsRecord& r = b.record;
+  r.turbo_copy = records::kNo;
+  r.confirm_overwrite = records::kNo;
+  r.copy_subdirectories = records::kNo;
+  r.copy_newer_only = records::kNo;
   r.date_operator = 1;
   r.copy_date = {'0', '2', '-', '0', '3', '-', '9', '1', '\0'};
-  r.sort_by = shell::kSortExt;
-  r.show_hidden = shell::kNo;
-  r.overwrite_read_only = shell::kNo;
-  r.only_on_target = shell::kNo;
-  r.sort_descending = shell::kYes;
-  r.generate_report = shell::kYes;
-  r.date_mode = shell::kDateToday;
-  r.simulate_copy = shell::kNo;
-  r.right_window_local = shell::kYes;
+  r.sort_by = records::kSortExt;
+  r.show_hidden = records::kNo;
+  r.overwrite_read_only = records::kNo;
+  r.only_on_target = records::kNo;
+  r.sort_descending = records::kYes;
+  r.generate_report = records::kYes;
+  r.date_mode = records::kDateToday;
+  r.simulate_copy = records::kNo;
+  r.right_window_local = records::kYes;
   r.reserved = 0x42;
-  r.parallel_mode = shell::kYes;
+  r.parallel_mode = records::kYes;
   r.port = 9;
   r.baud_index = 2;
   r.hilight_color = 0x0E;
@@ -96,25 +96,25 @@ inline shell::SettingsBlock file_settings_block() {
   return b;
 }
 
-inline shell::SettingsRecord live_settings() {
-  shell::SettingsRecord r;
-  r.turbo_copy = shell::kYes;
-  r.confirm_overwrite = shell::kYes;
-  r.copy_subdirectories = shell::kYes;
-  r.copy_newer_only = shell::kYes;
+inline records::SettingsRecord live_settings() {
+  records::SettingsRecord r;
+  r.turbo_copy = records::kYes;
+  r.confirm_overwrite = records::kYes;
+  r.copy_subdirectories = records::kYes;
+  r.copy_newer_only = records::kYes;
   r.date_operator = 4;
   r.copy_date = {'1', '1', '/', '2', '8', '/', '0', '4', '\0'};
-  r.sort_by = shell::kSortDate;
-  r.show_hidden = shell::kYes;
-  r.overwrite_read_only = shell::kYes;
-  r.only_on_target = shell::kYes;
-  r.sort_descending = shell::kNo;
-  r.generate_report = shell::kNo;
-  r.date_mode = shell::kDateGiven;
-  r.simulate_copy = shell::kYes;
-  r.right_window_local = shell::kNo;
+  r.sort_by = records::kSortDate;
+  r.show_hidden = records::kYes;
+  r.overwrite_read_only = records::kYes;
+  r.only_on_target = records::kYes;
+  r.sort_descending = records::kNo;
+  r.generate_report = records::kNo;
+  r.date_mode = records::kDateGiven;
+  r.simulate_copy = records::kYes;
+  r.right_window_local = records::kNo;
   r.reserved = 0;
-  r.parallel_mode = shell::kNo;
+  r.parallel_mode = records::kNo;
   r.port = 0;
   r.baud_index = 7;
   r.hilight_color = 0x0F;
@@ -126,14 +126,14 @@ inline shell::SettingsRecord live_settings() {
 // Random bytes with the marker and `block` placed so that the block starts
 // at `block_at`.
 inline std::vector<uint8_t> program_bytes(size_t size, size_t block_at,
-                                          const shell::SettingsBlock& block, unsigned seed) {
+                                          const records::SettingsBlock& block, unsigned seed) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> b(size);
   for (uint8_t& x : b) x = static_cast<uint8_t>(rng());
-  std::span<const uint8_t> marker = shell::settings_marker();
+  std::span<const uint8_t> marker = records::settings_marker();
   std::copy(marker.begin(), marker.end(),
             b.begin() + static_cast<std::ptrdiff_t>(block_at - marker.size()));
-  shell::SettingsBlockBytes enc = shell::encode_settings_block(block);
+  records::SettingsBlockBytes enc = records::encode_settings_block(block);
   std::copy(enc.begin(), enc.end(), b.begin() + static_cast<std::ptrdiff_t>(block_at));
   return b;
 }
@@ -223,14 +223,14 @@ inline void expect_sent_program(const InstallerRig& rig, uint8_t remote_port, ui
   ASSERT_EQ(got.size(), rig.program.size());
   const size_t at = rig.block_at;
   for (size_t i = 0; i < got.size(); ++i) {
-    if (i >= at && i < at + shell::kSettingsBlockSize) continue;
+    if (i >= at && i < at + records::kSettingsBlockSize) continue;
     ASSERT_EQ(got[i], rig.program[i]) << "byte " << i << " outside the settings block changed";
   }
-  const shell::SettingsBlock sent =
-      shell::decode_settings_block(std::span<const uint8_t>(got).subspan(at));
-  const shell::SettingsBlock file = file_settings_block();
-  const shell::SettingsRecord live = live_settings();
-  const shell::SettingsRecord& s = sent.record;
+  const records::SettingsBlock sent =
+      records::decode_settings_block(std::span<const uint8_t>(got).subspan(at));
+  const records::SettingsBlock file = file_settings_block();
+  const records::SettingsRecord live = live_settings();
+  const records::SettingsRecord& s = sent.record;
   // This computer's copy options, date range and listing filters...
   EXPECT_EQ(s.turbo_copy, live.turbo_copy);
   EXPECT_EQ(s.confirm_overwrite, live.confirm_overwrite);
@@ -245,7 +245,7 @@ inline void expect_sent_program(const InstallerRig& rig, uint8_t remote_port, ui
   EXPECT_EQ(s.date_mode, live.date_mode);
   EXPECT_EQ(s.simulate_copy, live.simulate_copy);
   // ...a serial cable on the other computer's port at the agreed speed...
-  EXPECT_EQ(s.parallel_mode, shell::kNo);
+  EXPECT_EQ(s.parallel_mode, records::kNo);
   EXPECT_EQ(s.port, remote_port);
   EXPECT_EQ(s.baud_index, agreed);
   // ...and the file's own values everywhere else.
@@ -253,7 +253,7 @@ inline void expect_sent_program(const InstallerRig& rig, uint8_t remote_port, ui
   EXPECT_EQ(s.generate_report, file.record.generate_report);
   EXPECT_EQ(s.right_window_local, file.record.right_window_local);
   // (reading the block puts the reserved byte to 0: the sent byte itself)
-  EXPECT_EQ(got[at + shell::kBlockRecordOffset + shell::settings_offset::kReserved],
+  EXPECT_EQ(got[at + records::kBlockRecordOffset + records::settings_offset::kReserved],
             file.record.reserved);
   EXPECT_EQ(s.hilight_color, file.record.hilight_color);
   EXPECT_EQ(s.lolight_color, file.record.lolight_color);

@@ -20,7 +20,7 @@ using windows::Half;
 class DispatchTest : public ::testing::Test, protected shell::testing::ComputerFixture {
  protected:
   DispatchTest() {
-    computer.settings.live.right_window_local = shell::kNo;
+    computer.settings.live.right_window_local = records::kNo;
     fill(Half::kLeft, {"..", ".", "LOCAL.TXT", "MORE.TXT"}, "C:\\WORK");
     fill(Half::kRight, {"SUBDIR", "A.TXT", "B.TXT", "C.TXT"}, "C:\\");
     computer.window_model.listing.record(Half::kRight, 0)[windows::dir_entry_offset::kAttr] = 0x10;
@@ -202,19 +202,19 @@ TEST_F(DispatchTest, ListingLongerThanTheHalfIsRefusedBeforeAnyDataIsRead) {
 }
 
 TEST_F(DispatchTest, SettingsMessageIsTakenExceptOwnReportAndSeparators) {
-  shell::SettingsRecord& live = computer.settings.live;
-  live.generate_report = shell::kYes;
+  records::SettingsRecord& live = computer.settings.live;
+  live.generate_report = records::kYes;
   live.copy_date = {'0', '1', '.', '3', '1', '.', '8', '0', '\0'};
-  shell::SettingsRecord theirs = live;
-  theirs.generate_report = shell::kNo;
+  records::SettingsRecord theirs = live;
+  theirs.generate_report = records::kNo;
   theirs.copy_date = {'0', '2', '-', '2', '8', '-', '9', '0', '\0'};
-  theirs.sort_descending = shell::kYes;
+  theirs.sort_descending = records::kYes;
   theirs.baud_index = 3;
   encode_settings_message(theirs, block(CMD_SETTINGS).arguments());
   dispatch();
-  EXPECT_EQ(live.generate_report, shell::kYes);
+  EXPECT_EQ(live.generate_report, records::kYes);
   EXPECT_EQ(std::string(live.copy_date.data()), "02.28.90");
-  EXPECT_EQ(live.sort_descending, shell::kYes);
+  EXPECT_EQ(live.sort_descending, records::kYes);
   EXPECT_EQ(live.baud_index, 3);
   EXPECT_EQ(computer.port.baud_index, 3);
   // Both halves sorted again, files descending after the directories.
@@ -222,9 +222,9 @@ TEST_F(DispatchTest, SettingsMessageIsTakenExceptOwnReportAndSeparators) {
 
   auto args = block(CMD_SETTINGS).arguments();
   encode_settings_message(theirs, args);
-  args[shell::settings_offset::kSortBy] = 9;
+  args[records::settings_offset::kSortBy] = 9;
   dispatch();
-  EXPECT_EQ(live.sort_by, shell::kSortName);
+  EXPECT_EQ(live.sort_by, records::kSortName);
 }
 
 TEST_F(DispatchTest, ReportLinesNeedReportingAndATerminatedPath) {
@@ -233,7 +233,7 @@ TEST_F(DispatchTest, ReportLinesNeedReportingAndATerminatedPath) {
   put_field_text(block(CMD_REPORT_LOGGED).arguments(), 0, kPathFieldSize, "C:\\DOS");
   dispatch();
   EXPECT_TRUE(lines.empty());  // reporting is off
-  computer.settings.live.generate_report = shell::kYes;
+  computer.settings.live.generate_report = records::kYes;
   dispatch();
   put_field_text(block(CMD_REPORT_ERASED).arguments(), 0, kPathFieldSize, "C:\\DOS\\X.TXT");
   dispatch();
@@ -245,7 +245,7 @@ TEST_F(DispatchTest, ReportLinesNeedReportingAndATerminatedPath) {
 TEST_F(DispatchTest, ProceedResumesTheOperationAsThisComputerSeesIt) {
   std::vector<int> reported;
   std::vector<uint8_t> resumed;
-  computer.settings.live.generate_report = shell::kYes;
+  computer.settings.live.generate_report = records::kYes;
   computer.hooks.report_proceeded = [&](uint8_t kind) { reported.push_back(kind); };
   computer.hooks.resume_copy = [&](uint8_t op) {
     resumed.push_back(op);

@@ -111,12 +111,12 @@ TEST(CommandArgs, PositionsMustNameARecordBeforeTheEndMarker) {
 }
 
 TEST(CommandArgs, SettingsMessageKeepsSeparatorsAndRefusesUnknownValues) {
-  shell::SettingsRecord mine = shell::factory_settings();
+  records::SettingsRecord mine = records::factory_settings();
   mine.copy_date = {'0', '1', '.', '3', '1', '.', '8', '0', '\0'};
-  shell::SettingsRecord theirs = shell::factory_settings();
+  records::SettingsRecord theirs = records::factory_settings();
   theirs.copy_date = {'1', '2', '/', '2', '4', '/', '9', '9', '\0'};
-  theirs.sort_by = shell::kSortSize;
-  theirs.show_hidden = shell::kYes;
+  theirs.sort_by = records::kSortSize;
+  theirs.show_hidden = records::kYes;
   theirs.baud_index = 4;
   theirs.hilight_color = 0x0A;  // beyond byte 0x15: never sent
   std::array<uint8_t, kCommandArgumentsSize> raw{};
@@ -125,15 +125,15 @@ TEST(CommandArgs, SettingsMessageKeepsSeparatorsAndRefusesUnknownValues) {
   const auto taken = apply_settings_message(mine, ConstArguments(raw));
   ASSERT_TRUE(taken);
   EXPECT_EQ(std::string(taken->copy_date.data()), "12.24.99");
-  EXPECT_EQ(taken->sort_by, shell::kSortSize);
-  EXPECT_EQ(taken->show_hidden, shell::kYes);
+  EXPECT_EQ(taken->sort_by, records::kSortSize);
+  EXPECT_EQ(taken->show_hidden, records::kYes);
   EXPECT_EQ(taken->baud_index, 4);
   EXPECT_EQ(taken->hilight_color, mine.hilight_color);
 
   for (const auto& [offset, value] :
-       std::vector<std::pair<size_t, uint8_t>>{{shell::settings_offset::kSortBy, 5},
-                                               {shell::settings_offset::kDateMode, 3},
-                                               {shell::settings_offset::kDateOperator, 6},
+       std::vector<std::pair<size_t, uint8_t>>{{records::settings_offset::kSortBy, 5},
+                                               {records::settings_offset::kDateMode, 3},
+                                               {records::settings_offset::kDateOperator, 6},
                                                {settings_args::kBaudIndex, 8}}) {
     auto bad = raw;
     bad[offset] = value;

@@ -65,7 +65,7 @@ class RemoteCopyDiskFull : public ::testing::TestWithParam<FullCase>, public Lin
  protected:
   void SetUp() override {
     for (auto* c : {&a, &b}) {
-      c->settings.generate_report = shell::kYes;
+      c->settings.generate_report = records::kYes;
       if (GetParam().checked) {
         c->protocol.ext.peer_version = kExtensionVersion;
         c->protocol.ext.peer_features = kFeaturesSpoken;

@@ -26,8 +26,8 @@ struct LinkedComputer : commands::testing::CopyRig {
   BlockProtocol protocol{driver, ui};
 
   LinkedComputer(std::string_view left, std::string_view right) {
-    settings.right_window_local = shell::kNo;
-    settings.turbo_copy = shell::kYes;
+    settings.right_window_local = records::kNo;
+    settings.turbo_copy = records::kYes;
     c_tree.make_dir("dst");
     model.left_header.set_path(left);
     model.right_header.set_path(right);

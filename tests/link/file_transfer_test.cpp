@@ -32,8 +32,8 @@ class RemoteCopy : public ::testing::Test, public LinkedPair {};
 
 TEST_F(RemoteCopy, TaggedFilesAndTreesArriveByteIdenticalWithDatesTimesAndAttributes) {
   for (auto* c : {&a, &b}) {
-    c->settings.copy_subdirectories = shell::kYes;
-    c->settings.show_hidden = shell::kYes;
+    c->settings.copy_subdirectories = records::kYes;
+    c->settings.show_hidden = records::kYes;
   }
   struct File {
     const char* path;
@@ -144,7 +144,7 @@ TEST_F(RemoteCopy, BrokenCableInTheMiddleLeavesNoTargetClaimingSuccess) {
 }
 
 TEST_F(RemoteCopy, OverwriteAnsweredOnTheTargetComputerCopiesOnBoth) {
-  for (auto* c : {&a, &b}) c->settings.confirm_overwrite = shell::kYes;
+  for (auto* c : {&a, &b}) c->settings.confirm_overwrite = records::kYes;
   ASSERT_TRUE(make_file(a.fs, "C:\\SRC\\A.TXT", "new contents"));
   ASSERT_TRUE(make_file(b.fs, "C:\\DST\\A.TXT", "old"));
   exchange_listings();
@@ -161,9 +161,9 @@ TEST_F(RemoteCopy, OverwriteAnsweredOnTheTargetComputerCopiesOnBoth) {
 
 TEST_F(RemoteCopy, SimulateCopyCrossesTheListButWritesNothing) {
   for (auto* c : {&a, &b}) {
-    c->settings.simulate_copy = shell::kYes;
-    c->settings.copy_subdirectories = shell::kYes;
-    c->settings.confirm_overwrite = shell::kYes;
+    c->settings.simulate_copy = records::kYes;
+    c->settings.copy_subdirectories = records::kYes;
+    c->settings.confirm_overwrite = records::kYes;
   }
   ASSERT_TRUE(a.fs.make_dir("C:\\SRC\\NEW"));
   ASSERT_TRUE(make_file(a.fs, "C:\\SRC\\NEW\\X.TXT", "12345"));
@@ -269,7 +269,7 @@ class RemoteCopyResume : public ::testing::Test, public LinkedPair {
 };
 
 TEST_F(RemoteCopyResume, EscOnTheTargetComputerThenProceedFinishesEveryFileOnce) {
-  for (auto* c : {&a, &b}) c->settings.generate_report = shell::kYes;
+  for (auto* c : {&a, &b}) c->settings.generate_report = records::kYes;
   make_files(8);
   exchange_listings();
   for (int i = 0; i < 8; ++i) a.tag(Half::kLeft, "F" + std::to_string(i) + ".DAT");

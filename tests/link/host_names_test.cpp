@@ -206,7 +206,7 @@ class NamedCopy : public ::testing::Test, public LinkedPair {
     for (auto* c : {&a, &b}) {
       c->protocol.ext.peer_version = kExtensionVersion;
       c->protocol.ext.peer_features = kFeaturesSpoken;
-      c->settings.copy_newer_only = shell::kYes;
+      c->settings.copy_newer_only = records::kYes;
     }
     a.c_tree.write("src/Long Name File.txt", "first");
     set_time(a.c_tree.path("src/Long Name File.txt"), {1700000000, 500});
@@ -232,7 +232,7 @@ TEST_F(NamedCopy, NewerOnlyComparesTheTargetOfThatNameToTheNanosecond) {
   b.c_tree.write("dst/LONGNA~1.TXT", "unrelated");
   const std::string longest = std::string(96, 'z') + ".txt";
   a.c_tree.write("src/" + longest, "zz");
-  for (auto* c : {&a, &b}) c->settings.generate_report = shell::kYes;
+  for (auto* c : {&a, &b}) c->settings.generate_report = records::kYes;
   copy({"ZZZZZZ~1.TXT"});
   EXPECT_EQ(b.c_tree.read("dst/Long Name File.txt"), "first");
   EXPECT_EQ(b.c_tree.read("dst/LONGNA~1.TXT"), "unrelated");

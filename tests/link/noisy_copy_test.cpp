@@ -108,7 +108,7 @@ TEST_P(NoisyCopy, EveryFileArrivesIdenticalAndOnlyWhatArrivedIsCounted) {
     t.a.tree.write("SRC/" + file_name(i), patterned(sizes[i], static_cast<unsigned>(i)));
     total += sizes[i];
   }
-  const shell::SettingsRecord settings =
+  const records::SettingsRecord settings =
       batch::batch_settings(Node::remote_settings(line.parallel));
   batch::write_batch(t.a, "NIGHTLY.CVB", JobSpec{"C:\\SRC", batch::kFunctionWildcopy, "*.*", ""},
                      JobSpec{"C:\\DST", batch::kFunctionWildcopy, "", ""}, batch::kQuitCorvane, "",

@@ -201,7 +201,7 @@ class Node {
   // Changes the drive map (tree as C:) before start.
   std::function<void(platform::DriveMap&)> adjust_drives;
 
-  void start(shell::SettingsRecord record = remote_settings(false)) {
+  void start(records::SettingsRecord record = remote_settings(false)) {
     platform::DriveMap drives = tree.drives();
     if (adjust_drives) adjust_drives(drives);
     fs_ = std::make_unique<platform::HostDosFs>(drives);
@@ -296,13 +296,13 @@ class Node {
     return s;
   }
 
-  static shell::SettingsRecord remote_settings(bool parallel = false) {
-    shell::SettingsRecord r = shell::factory_settings();
-    r.right_window_local = shell::kNo;
-    r.parallel_mode = parallel ? shell::kYes : shell::kNo;
+  static records::SettingsRecord remote_settings(bool parallel = false) {
+    records::SettingsRecord r = records::factory_settings();
+    r.right_window_local = records::kNo;
+    r.parallel_mode = parallel ? records::kYes : records::kNo;
     r.port = parallel ? kPortLpt1 : 0;  // LPT1 or COM1
     r.baud_index = 7;
-    r.turbo_copy = shell::kYes;
+    r.turbo_copy = records::kYes;
     return r;
   }
 

@@ -304,9 +304,9 @@ TEST_F(TwoComputerTest, BaudChangeOnOneComputerReachesBoth) {
   // As the Options screen applies a new baud rate: the settings message at
   // the old rate, this side's UART reprogrammed, the message again.
   t.a.run([](Computer& c) {
-    shell::SettingsRecord next = c.settings.live;
+    records::SettingsRecord next = c.settings.live;
     next.baud_index = 5;
-    next.sort_descending = shell::kYes;
+    next.sort_descending = records::kYes;
     c.peer->send_settings(next, 2);
     c.settings.live = next;
     c.port.program_uart(next.baud_index);
@@ -316,7 +316,7 @@ TEST_F(TwoComputerTest, BaudChangeOnOneComputerReachesBoth) {
   });
   ASSERT_TRUE(t.b.wait_until([](Computer& c) {
     return c.port.baud_index == 5 && c.settings.live.baud_index == 5 &&
-           c.settings.live.sort_descending == shell::kYes;
+           c.settings.live.sort_descending == records::kYes;
   }));
   // Both at 38400: the link still works, and B sorted both halves anew.
   EXPECT_EQ(t.b.run([](Computer& c) { return listing_names(c, Half::kLeft); }),
@@ -360,19 +360,19 @@ TEST_F(TwoComputerTest, ComputerRunningABatchAnswersSettingsWithItsOwn) {
     // drives, so the main loop must not start one of its own.
     c.hooks.run_batch = nullptr;
     c.shell.batch_name = "NIGHTLY";
-    c.settings.live.sort_by = shell::kSortExt;
+    c.settings.live.sort_by = records::kSortExt;
     return 0;
   });
   t.a.run([](Computer& c) {
-    shell::SettingsRecord next = c.settings.live;
-    next.sort_by = shell::kSortSize;
+    records::SettingsRecord next = c.settings.live;
+    next.sort_by = records::kSortSize;
     c.settings.live = next;
     return c.peer->send_settings(next, 2);
   });
   // B keeps its own and sends them back; A takes them over.
   ASSERT_TRUE(
-      t.a.wait_until([](Computer& c) { return c.settings.live.sort_by == shell::kSortExt; }));
-  EXPECT_EQ(t.b.run([](Computer& c) { return c.settings.live.sort_by; }), shell::kSortExt);
+      t.a.wait_until([](Computer& c) { return c.settings.live.sort_by == records::kSortExt; }));
+  EXPECT_EQ(t.b.run([](Computer& c) { return c.settings.live.sort_by; }), records::kSortExt);
 }
 
 }  // namespace

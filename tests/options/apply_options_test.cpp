@@ -7,9 +7,9 @@
 namespace crv::options {
 namespace {
 
-using shell::kNo;
-using shell::kYes;
-using shell::SettingsRecord;
+using records::kNo;
+using records::kYes;
+using records::SettingsRecord;
 using Calls = std::vector<std::string>;
 
 struct Case {
@@ -77,11 +77,11 @@ const Case kCases[] = {
      {"release", "settings", "select port 0", "uart 7", "settings", "sort", "chunk 007"}},
     {"Sort By None: both listings read again and sent",
      none,
-     [](SettingsRecord& r) { r.sort_by = shell::kSortNone; },
+     [](SettingsRecord& r) { r.sort_by = records::kSortNone; },
      {"release", "settings", "select port 0", "uart 7", "settings", "reset cursors",
       "read listings", "mark pending", "chunk 007", "idle poll"}},
     {"Sort By None to Name only sorts",
-     [](SettingsRecord& r) { r.sort_by = shell::kSortNone; },
+     [](SettingsRecord& r) { r.sort_by = records::kSortNone; },
      none,
      {"release", "settings", "select port 0", "uart 7", "settings", "sort", "chunk 007"}},
     {"hidden files shown: read again, sent only on a Remote window",
@@ -100,10 +100,10 @@ const Case kCases[] = {
 TEST(ApplyOptions, CallsInOrder) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    shell::SettingsState state;
-    state.live = shell::factory_settings();
+    records::SettingsState state;
+    state.live = records::factory_settings();
     c.old_settings(state.live);
-    state.working = shell::factory_settings();
+    state.working = records::factory_settings();
     c.new_settings(state.working);
     testing::RecordingOptionsHost host;
 
@@ -115,8 +115,8 @@ TEST(ApplyOptions, CallsInOrder) {
 }
 
 TEST(ApplyOptions, SettingsComeFromTheWorkingCopyAndAMissingPortIsNoted) {
-  shell::SettingsState state;
-  state.live = shell::factory_settings();
+  records::SettingsState state;
+  state.live = records::factory_settings();
   state.working = state.live;
   state.working.copy_newer_only = kYes;
   testing::RecordingOptionsHost host;

@@ -20,11 +20,11 @@ constexpr uint64_t kAfterPause = 10000;  // a key that comes after a timed messa
 
 class OptionsCommands : public testing::OptionsFixture {
  protected:
-  shell::SettingsBlock saved_block() {
+  records::SettingsBlock saved_block() {
     const std::vector<uint8_t>& image = fs.files["Z:\\CRV.EXE"];
-    auto at = shell::find_settings_block(image);
+    auto at = records::find_settings_block(image);
     EXPECT_TRUE(at.has_value());
-    return shell::decode_settings_block(std::span(image).subspan(at.value_or(0)));
+    return records::decode_settings_block(std::span(image).subspan(at.value_or(0)));
   }
 };
 
@@ -33,7 +33,7 @@ TEST_F(OptionsCommands, QuitHoldsReleasesAndAppliesTheWorkingCopy) {
   EXPECT_TRUE(run());
   EXPECT_EQ(host.link_calls(), (Calls{"hold", "clear pending", "release", "settings",
                                       "select port 0", "uart 7", "settings"}));
-  EXPECT_EQ(state.live.copy_subdirectories, shell::kYes);
+  EXPECT_EQ(state.live.copy_subdirectories, records::kYes);
   // The screen is cleared on the way out and can be opened again.
   EXPECT_EQ(screen.cell(0, 33).ch, ' ');
   press(kEsc);
@@ -81,8 +81,8 @@ TEST_F(OptionsCommands, SaveWritesTheWorkingCopyAndThePortAddress) {
   EXPECT_EQ(text(last_shot(), 23, 0, 40), std::string(40, ' '));
   EXPECT_EQ(display.beeps, 0);
 
-  const shell::SettingsBlock block = saved_block();
-  EXPECT_EQ(block.record.copy_subdirectories, shell::kYes);
+  const records::SettingsBlock block = saved_block();
+  EXPECT_EQ(block.record.copy_subdirectories, records::kYes);
   EXPECT_EQ(block.record, state.working);
   EXPECT_EQ(block.port_address, state.port_address);
 }
@@ -108,9 +108,9 @@ TEST_F(OptionsCommands, SaveWithoutAProgramFileSaysSo) {
 }
 
 TEST_F(OptionsCommands, RestoreBringsBackTheFactorySettingsAndTheirColours) {
-  state.live.parallel_mode = shell::kYes;
+  state.live.parallel_mode = records::kYes;
   state.live.port = 9;
-  state.live.copy_newer_only = shell::kYes;
+  state.live.copy_newer_only = records::kYes;
   state.live.hilight_color = 0x0A;
   state.live.lolight_color = 0x03;
   state.live.background_color = 0x10;
@@ -130,47 +130,47 @@ TEST_F(OptionsCommands, RestoreBringsBackTheFactorySettingsAndTheirColours) {
   EXPECT_EQ(options.colour_indexes(), (ColourIndexes{7, 7, 0}));
   EXPECT_EQ(engine[MenuId::kOptPortParallel].active, 0);
 
-  EXPECT_EQ(state.live, shell::factory_settings());
-  EXPECT_EQ(state.port_address, shell::kFactoryPortAddress);
+  EXPECT_EQ(state.live, records::factory_settings());
+  EXPECT_EQ(state.port_address, records::kFactoryPortAddress);
 }
 
 TEST_F(OptionsCommands, RestoreAnsweredNoChangesNothing) {
-  state.live.copy_newer_only = shell::kYes;
+  state.live.copy_newer_only = records::kYes;
   press({typed('r'), typed('n'), kEsc});
   run();
-  EXPECT_EQ(state.live.copy_newer_only, shell::kYes);
+  EXPECT_EQ(state.live.copy_newer_only, records::kYes);
 }
 
 TEST_F(OptionsCommands, FromTheBatchEditorLeavingAppliesOnlyTheColours) {
-  shell::SettingsRecord batch = shell::factory_settings();
-  batch.simulate_copy = shell::kYes;
+  records::SettingsRecord batch = records::factory_settings();
+  batch.simulate_copy = records::kYes;
   batch.port = 2;
   state.working = batch;
-  const shell::SettingsRecord live_before = state.live;
+  const records::SettingsRecord live_before = state.live;
   press({kShiftTab, kRight, kEsc});  // LoLight 7 -> 1
   EXPECT_TRUE(options.options_screen(OpenedBy::kBatchEditor));
 
-  EXPECT_EQ(state.working.simulate_copy, shell::kYes);
-  shell::SettingsRecord expected = live_before;
+  EXPECT_EQ(state.working.simulate_copy, records::kYes);
+  records::SettingsRecord expected = live_before;
   expected.lolight_color = 0x01;
   EXPECT_EQ(state.live, expected);
   EXPECT_EQ(host.link_calls(), (Calls{"hold", "clear pending"}));
 }
 
 TEST_F(OptionsCommands, SaveFromTheBatchEditorWritesTheBatchSettings) {
-  shell::SettingsRecord batch = shell::factory_settings();
-  batch.only_on_target = shell::kYes;
-  batch.sort_by = shell::kSortSize;
+  records::SettingsRecord batch = records::factory_settings();
+  batch.only_on_target = records::kYes;
+  batch.sort_by = records::kSortSize;
   state.working = batch;
   press({typed('s'), typed('y')});
   keys.push(kEsc, kAfterPause);
   options.options_screen(OpenedBy::kBatchEditor);
   EXPECT_EQ(saved_block().record, batch);
-  EXPECT_EQ(state.live, shell::factory_settings());
+  EXPECT_EQ(state.live, records::factory_settings());
 }
 
 TEST_F(OptionsCommands, ReportOnIsAppliedAtQuitNotWhenTheValueChanges) {
-  state.live.right_window_local = shell::kYes;
+  state.live.right_window_local = records::kYes;
   for (int i = 0; i < 7; ++i) press(kDown);
   press(typed('y'));
   press(kEsc);

@@ -58,7 +58,7 @@ TEST_F(OptionsDateEditor, AnInvalidDateCannotBeLeftAndEscOrQPutsTheFactoryDateBa
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.live = shell::factory_settings();
+    state.live = records::factory_settings();
     display.beeps = 0;
     display.shots.clear();
     engine.form_reset(ui::MenuId::kOptions);
@@ -94,7 +94,7 @@ TEST_F(OptionsDateEditor, TheDateIsEditedInTheCountryOrderAndStoredMonthDayYear)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    state.live = shell::factory_settings();
+    state.live = records::factory_settings();
     std::copy(c.stored, c.stored + 8, state.live.copy_date.begin());
     console.country_date_format = c.format;
     display.shots.clear();
@@ -127,7 +127,7 @@ TEST_F(OptionsDateEditor, RightAndLeftLeaveTheTextAtItsEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.live = shell::factory_settings();
+    state.live = records::factory_settings();
     engine.form_reset(ui::MenuId::kOptions);
     to_date();
     for (auto k : c.keys) press(k);
@@ -144,8 +144,8 @@ TEST_F(OptionsDateEditor, KeysTheEditorDoesNotTakeGoToTheForm) {
   press({typed('s'), typed('y')});  // Save from inside the date text
   keys.push(kEsc, 10000);           // after the saved message
   run();
-  const auto block = shell::decode_settings_block(
-      std::span(fs.files["Z:\\CRV.EXE"]).subspan(200 + shell::kSettingsMarkerSize));
+  const auto block = records::decode_settings_block(
+      std::span(fs.files["Z:\\CRV.EXE"]).subspan(200 + records::kSettingsMarkerSize));
   EXPECT_EQ(std::string(block.record.copy_date.data(), 8), "02-31-80");
   EXPECT_EQ(block.record.date_mode, 2);
 }
@@ -192,7 +192,7 @@ TEST_F(OptionsAddressEditor, RightAndLeftLeaveTheAddressAtItsEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.live = shell::factory_settings();
+    state.live = records::factory_settings();
     engine.form_reset(ui::MenuId::kOptions);
     to_address();
     for (auto k : c.keys) press(k);

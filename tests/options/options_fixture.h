@@ -43,11 +43,11 @@ inline platform::BiosKey typed(char c) {
 }
 
 // A program file image: some code, the marker, the block, more code.
-inline std::vector<uint8_t> program_image(const shell::SettingsBlock& block) {
+inline std::vector<uint8_t> program_image(const records::SettingsBlock& block) {
   std::vector<uint8_t> b(200, 0x90);
-  auto m = shell::settings_marker();
+  auto m = records::settings_marker();
   b.insert(b.end(), m.begin(), m.end());
-  auto blk = shell::encode_settings_block(block);
+  auto blk = records::encode_settings_block(block);
   b.insert(b.end(), blk.begin(), blk.end());
   b.insert(b.end(), 100, 0xC3);
   return b;
@@ -56,7 +56,7 @@ inline std::vector<uint8_t> program_image(const shell::SettingsBlock& block) {
 class OptionsFixture : public ::testing::Test {
  protected:
   explicit OptionsFixture(uint8_t video_mode = platform::kVideoModeColour) : screen(video_mode) {
-    state.live = shell::factory_settings();
+    state.live = records::factory_settings();
     state.working = state.live;
     process.env = test::EnvProcess::block({}, "Z:\\CRV.EXE");
     fs.files["Z:\\CRV.EXE"] = program_image({});
@@ -99,7 +99,7 @@ class OptionsFixture : public ::testing::Test {
   platform::TextScreen screen;
   SnapshotDisplay display;
   platform::ManualClock clock;
-  shell::SettingsState state;
+  records::SettingsState state;
   ui::Console console{screen, display, clock, state.live};
   ui::testing::TimedKeyboard keys{clock};
   ui::Input input{console, keys};

@@ -88,7 +88,7 @@ TEST_F(OptionsScreenForm, ScreenLayout) {
 }
 
 TEST_F(OptionsScreenForm, YesNoHotKeysStoreTheirOwnByte) {
-  state.live.copy_subdirectories = shell::kYes;
+  state.live.copy_subdirectories = records::kYes;
   // N twice on the first field; Yes on the second; y in lower case on the
   // third; N on a field already No.
   press({typed('n'), typed('n'), kDown, typed('Y'), kDown, typed('y'), kDown, typed('n'), kEsc});
@@ -98,10 +98,10 @@ TEST_F(OptionsScreenForm, YesNoHotKeysStoreTheirOwnByte) {
   EXPECT_EQ(reversed(before_key(4), 6, 31, 6), "Yes");
   EXPECT_EQ(before_key(4).cell(6, 2).attr, kRev);  // the title of the active field
   EXPECT_EQ(before_key(4).cell(4, 2).attr, kHi);
-  EXPECT_EQ(state.live.copy_subdirectories, shell::kNo);
-  EXPECT_EQ(state.live.copy_newer_only, shell::kYes);
-  EXPECT_EQ(state.live.confirm_overwrite, shell::kYes);
-  EXPECT_EQ(state.live.show_hidden, shell::kNo);
+  EXPECT_EQ(state.live.copy_subdirectories, records::kNo);
+  EXPECT_EQ(state.live.copy_newer_only, records::kYes);
+  EXPECT_EQ(state.live.confirm_overwrite, records::kYes);
+  EXPECT_EQ(state.live.show_hidden, records::kNo);
 }
 
 TEST_F(OptionsScreenForm, RightAndLeftStepAndApplyEveryChoiceField) {
@@ -109,23 +109,23 @@ TEST_F(OptionsScreenForm, RightAndLeftStepAndApplyEveryChoiceField) {
     const char* name;
     int downs;  // from the first field
     std::vector<platform::BiosKey> keys;
-    uint8_t shell::SettingsRecord::*byte;
+    uint8_t records::SettingsRecord::*byte;
     uint8_t expected;
   };
   const Case cases[] = {
-      {"Yes/No", 4, {kRight}, &shell::SettingsRecord::overwrite_read_only, shell::kYes},
-      {"Yes/No back", 7, {kRight, kLeft}, &shell::SettingsRecord::generate_report, shell::kNo},
-      {"Date Range", 8, {kLeft, kLeft}, &shell::SettingsRecord::date_operator, 4},
-      {"Copy Date Today", 9, {kRight}, &shell::SettingsRecord::date_mode, 1},
-      {"Copy Date None again", 9, {kRight, kLeft}, &shell::SettingsRecord::date_mode, 0},
-      {"Turbo", 13, {kRight}, &shell::SettingsRecord::turbo_copy, shell::kYes},
-      {"Sort By wraps", 14, {kLeft}, &shell::SettingsRecord::sort_by, 4},
-      {"Sort Order", 15, {kRight}, &shell::SettingsRecord::sort_descending, shell::kYes},
-      {"Right Window", 16, {kRight}, &shell::SettingsRecord::right_window_local, shell::kYes},
+      {"Yes/No", 4, {kRight}, &records::SettingsRecord::overwrite_read_only, records::kYes},
+      {"Yes/No back", 7, {kRight, kLeft}, &records::SettingsRecord::generate_report, records::kNo},
+      {"Date Range", 8, {kLeft, kLeft}, &records::SettingsRecord::date_operator, 4},
+      {"Copy Date Today", 9, {kRight}, &records::SettingsRecord::date_mode, 1},
+      {"Copy Date None again", 9, {kRight, kLeft}, &records::SettingsRecord::date_mode, 0},
+      {"Turbo", 13, {kRight}, &records::SettingsRecord::turbo_copy, records::kYes},
+      {"Sort By wraps", 14, {kLeft}, &records::SettingsRecord::sort_by, 4},
+      {"Sort Order", 15, {kRight}, &records::SettingsRecord::sort_descending, records::kYes},
+      {"Right Window", 16, {kRight}, &records::SettingsRecord::right_window_local, records::kYes},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.live = shell::factory_settings();
+    state.live = records::factory_settings();
     // Start every case on the first field.
     engine.form_reset(MenuId::kOptions);
     for (int i = 0; i < c.downs; ++i) press(kDown);
@@ -157,7 +157,7 @@ TEST_F(OptionsScreenForm, ParallelSwapsThePortListAndRemovesTheBaudLine) {
   EXPECT_EQ(reversed(serial, 5, 51), "COM2");
   EXPECT_EQ(text(serial, 6, 41, 35), "Baud:                        115200");
 
-  EXPECT_EQ(state.live.parallel_mode, shell::kNo);
+  EXPECT_EQ(state.live.parallel_mode, records::kNo);
   EXPECT_EQ(state.live.port, 1);
   // The transfer parameters followed every change of mode.
   const std::vector<std::string> chunks = [&] {
@@ -173,7 +173,7 @@ TEST_F(OptionsScreenForm, WorkingCopyFollowsThePortList) {
   press({kTab, kRight});  // Parallel: LPT1
   press(kEsc);
   run();
-  EXPECT_EQ(state.live.parallel_mode, shell::kYes);
+  EXPECT_EQ(state.live.parallel_mode, records::kYes);
   EXPECT_EQ(state.live.port, 8);
 
   press({kDown, kLeft, kLeft});  // from Transfer Mode: LPT1 wraps to LPT4, then LPT3
@@ -195,7 +195,7 @@ TEST_F(OptionsScreenForm, BaudShowsOneSpeedAtATime) {
 
 TEST_F(OptionsScreenForm, SwitchingFromParallelToSerialShowsTheSpeedInForce) {
   // Neither the form's first speed nor its default: 38400.
-  state.live.parallel_mode = shell::kYes;
+  state.live.parallel_mode = records::kYes;
   state.live.port = 8;
   state.live.baud_index = 5;
   state.working = state.live;
@@ -303,17 +303,17 @@ TEST_F(MonochromeOptions, ColourFieldsAreShownButCannotBeReached) {
 }
 
 TEST_F(OptionsScreenForm, LoadFormSetsEveryFieldFromTheWorkingCopy) {
-  shell::SettingsRecord& w = state.working;
-  w = shell::factory_settings();
+  records::SettingsRecord& w = state.working;
+  w = records::factory_settings();
   w.confirm_overwrite = 0x01;  // any non-zero byte reads as Yes
   w.date_operator = 5;
   w.date_mode = 1;
-  w.parallel_mode = shell::kYes;
+  w.parallel_mode = records::kYes;
   w.port = 11;
-  w.turbo_copy = shell::kYes;
+  w.turbo_copy = records::kYes;
   w.sort_by = 3;
-  w.sort_descending = shell::kYes;
-  w.right_window_local = shell::kYes;
+  w.sort_descending = records::kYes;
+  w.right_window_local = records::kYes;
   state.port_address = {'0', '2', 'E', '8'};
   options.load_form();
 
@@ -334,7 +334,7 @@ TEST_F(OptionsScreenForm, LoadFormSetsEveryFieldFromTheWorkingCopy) {
   EXPECT_STREQ(engine.area.text(ui::TextSlot::kPortAddress), "02E8h");
   EXPECT_EQ(host.calls.back(), "chunk 117");
 
-  w.parallel_mode = shell::kNo;
+  w.parallel_mode = records::kNo;
   w.port = 6;  // a serial port at the address
   w.baud_index = 5;
   options.load_form();

@@ -14,7 +14,7 @@ class RecordingOptionsHost final : public OptionsHost {
   bool hold_answers = true;
   bool port_exists = true;
   bool pending = false;                     // listing_changed or cursor_moved
-  std::vector<shell::SettingsRecord> sent;  // every settings message
+  std::vector<records::SettingsRecord> sent;  // every settings message
   int help_shown = 0;
 
   // Calls other than set_chunk_size, which the form makes at every change.
@@ -33,7 +33,7 @@ class RecordingOptionsHost final : public OptionsHost {
   void release_control() override { calls.push_back("release"); }
   void leave_link() override { calls.push_back("leave"); }
   void clear_seven_wire_used() override { calls.push_back("seven wire off"); }
-  void send_settings(const shell::SettingsRecord& from) override {
+  void send_settings(const records::SettingsRecord& from) override {
     sent.push_back(from);
     calls.push_back("settings");
   }
@@ -45,7 +45,7 @@ class RecordingOptionsHost final : public OptionsHost {
   void program_uart(uint8_t baud_index) override {
     calls.push_back("uart " + std::to_string(baud_index));
   }
-  void set_chunk_size(const shell::SettingsRecord& from) override {
+  void set_chunk_size(const records::SettingsRecord& from) override {
     calls.push_back("chunk " + std::to_string(from.parallel_mode != 0) +
                     std::to_string(from.turbo_copy != 0) + std::to_string(from.baud_index));
   }

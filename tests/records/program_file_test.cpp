@@ -8,7 +8,7 @@
 
 #include "settings_fakes.h"
 
-namespace crv::shell {
+namespace crv::records {
 namespace {
 
 std::vector<uint8_t> marker() {
@@ -178,4 +178,4 @@ TEST_F(InstallTest, TheRunningExecutable) {
 }
 
 }  // namespace
-}  // namespace crv::shell
+}  // namespace crv::records

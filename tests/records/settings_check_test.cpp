@@ -10,7 +10,7 @@
 #include "platform/temp_tree.h"
 #include "records/program_file.h"
 
-namespace crv::shell {
+namespace crv::records {
 namespace {
 
 TEST(CheckedSettings, RecordsInRangeStayAsTheyAre) {
@@ -148,4 +148,4 @@ TEST(CheckedSettings, RecordsReadFromTheProgramFileAndBatchFilesAreChecked) {
 }
 
 }  // namespace
-}  // namespace crv::shell
+}  // namespace crv::records

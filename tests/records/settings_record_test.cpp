@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace crv::shell {
+namespace crv::records {
 namespace {
 
 TEST(SettingsRecord, InitialAndFactoryColumnsByteForByte) {
@@ -23,4 +23,4 @@ TEST(SettingsRecord, EveryByteRoundTrips) {
 }
 
 }  // namespace
-}  // namespace crv::shell
+}  // namespace crv::records

@@ -7,7 +7,7 @@
 
 #include "settings_fakes.h"
 
-namespace crv::shell {
+namespace crv::records {
 namespace {
 
 using test::EnvProcess;
@@ -253,4 +253,4 @@ TEST(SettingsState, StartupAdjustments) {
 }
 
 }  // namespace
-}  // namespace crv::shell
+}  // namespace crv::records

@@ -20,7 +20,7 @@ struct CountingNotice final : ReportFailureNotice {
 struct ReportFileTest : ::testing::Test {
   ReportFileTest() {
     fs.files["Z:\\CRV.EXE"] = "MZ";
-    settings.live.generate_report = shell::kYes;
+    settings.live.generate_report = records::kYes;
     settings.today_date_text = {'1', '2', '-', '2', '2', '-', '2', '6', '\0'};
     clock.set_time(14, 7);
   }
@@ -28,7 +28,7 @@ struct ReportFileTest : ::testing::Test {
   ReportFs fs;
   ProgramAtProcess process{"Z:\\CRV.EXE"};
   platform::ManualClock clock;
-  shell::SettingsState settings;
+  records::SettingsState settings;
   CountingNotice notice;
   ReportFile report{{fs, process, clock, "C:\\WORK"}, settings, notice};
 };
@@ -141,7 +141,7 @@ TEST_F(ReportFileTest, ASessionOfEventsEndsWithQuitAndTheEndOfFileMark) {
 TEST_F(ReportFileTest, WritersDoNothingWhileReportingIsOff) {
   ASSERT_TRUE(report.report_start("C:\\", ""));
   const std::string before = fs.file(kReport);
-  settings.live.generate_report = shell::kNo;
+  settings.live.generate_report = records::kNo;
   const int opens = fs.opens;
   EXPECT_TRUE(report.report_logged(false, "C:\\WORK"));
   EXPECT_TRUE(report.report_erased(true, "D:\\X"));
@@ -274,14 +274,14 @@ TEST_F(ReportFileTest, AnyFailureTurnsReportingOffOnceAndClosesTheFile) {
     SCOPED_TRACE(c.name);
     fs = ReportFs{};
     fs.files["Z:\\CRV.EXE"] = "MZ";
-    settings.live.generate_report = shell::kYes;
-    settings.working.generate_report = shell::kYes;
+    settings.live.generate_report = records::kYes;
+    settings.working.generate_report = records::kYes;
     notice.shown = 0;
     ASSERT_TRUE(report.report_start("C:\\", ""));
     c.fault(fs);
     EXPECT_FALSE(report.report_logged(false, "C:\\A"));
-    EXPECT_EQ(settings.live.generate_report, shell::kNo);
-    EXPECT_EQ(settings.working.generate_report, shell::kYes);
+    EXPECT_EQ(settings.live.generate_report, records::kNo);
+    EXPECT_EQ(settings.working.generate_report, records::kYes);
     EXPECT_EQ(notice.shown, 1);
     EXPECT_EQ(fs.open_files(), 0u);
     // Reporting is off now: the next writer neither tries nor complains.
@@ -295,11 +295,11 @@ TEST_F(ReportFileTest, AnyFailureTurnsReportingOffOnceAndClosesTheFile) {
 TEST_F(ReportFileTest, AReportThatCannotBeCreatedTurnsReportingOff) {
   fs.fail_create = true;
   EXPECT_FALSE(report.report_start("C:\\", ""));
-  EXPECT_EQ(settings.live.generate_report, shell::kNo);
+  EXPECT_EQ(settings.live.generate_report, records::kNo);
   EXPECT_EQ(notice.shown, 1);
   fs.fail_create = false;
   fs.writes_before_failure = 0;
-  settings.live.generate_report = shell::kYes;
+  settings.live.generate_report = records::kYes;
   EXPECT_FALSE(report.report_start("C:\\", ""));
   EXPECT_EQ(notice.shown, 2);
   EXPECT_EQ(fs.open_files(), 0u);

@@ -26,7 +26,7 @@ TEST(ReportNotice, BeepsShowsTheMessageForThePauseThenClearsAndRedrawsTheStatusL
   platform::TextScreen screen;
   MessageDisplay display;
   platform::ManualClock clock;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   ui::Console console{screen, display, clock, settings};
   ui::testing::TimedKeyboard keys{clock};
   ui::Input input{console, keys};

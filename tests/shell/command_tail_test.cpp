@@ -49,11 +49,11 @@ TEST(MemoryCheck, FiguresFollowTheResidentSize) {
 }
 
 TEST(PendingOperation, PeerSeesTheWindowBitFlipped) {
-  EXPECT_EQ(pending_for_peer(0), 0);
-  EXPECT_EQ(pending_for_peer(0x42), 0xC2);
-  EXPECT_EQ(pending_for_peer(0xC4), 0x44);
-  EXPECT_EQ(pending_kind_name(3), "Copy");
-  EXPECT_EQ(pending_kind_name(15), "");
+  EXPECT_EQ(records::pending_for_peer(0), 0);
+  EXPECT_EQ(records::pending_for_peer(0x42), 0xC2);
+  EXPECT_EQ(records::pending_for_peer(0xC4), 0x44);
+  EXPECT_EQ(records::pending_kind_name(3), "Copy");
+  EXPECT_EQ(records::pending_kind_name(15), "");
 }
 
 }  // namespace

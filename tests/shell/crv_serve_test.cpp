@@ -178,12 +178,12 @@ class ServeRig {
 
   // No question is asked on the driving computer when a file is already
   // on the target: the steps' keys are only those they type.
-  static SettingsRecord driving_settings() {
-    SettingsRecord r = Node::remote_settings();
-    r.confirm_overwrite = kNo;
+  static records::SettingsRecord driving_settings() {
+    records::SettingsRecord r = Node::remote_settings();
+    r.confirm_overwrite = records::kNo;
     return r;
   }
-  void start(SettingsRecord record = driving_settings()) {
+  void start(records::SettingsRecord record = driving_settings()) {
     serve = std::make_unique<ServeProcess>(root.root(), drive_dir(), end("B", options_));
     a->start(record);
   }
@@ -374,8 +374,8 @@ TEST(ServeProcess, ServesEveryCommandOfTheOtherComputerAndLinksAgainAfterItQuits
        {"CMD_SETTINGS"},
        [](ServeRig& r) {
          r.a->run([](Computer& c) {
-           SettingsRecord next = c.settings.live;
-           next.sort_descending = kYes;
+           records::SettingsRecord next = c.settings.live;
+           next.sort_descending = records::kYes;
            c.peer->send_settings(next, 2);
            c.settings.live = next;
            return 0;

@@ -41,7 +41,7 @@ TEST(HostSetup, InstallsTheProgramFileInANewHome) {
   EXPECT_EQ(s.home.program_dos_path, "Z:\\CRV.EXE");
   ASSERT_EQ(s.drives.size(), 2u);
   EXPECT_EQ(s.drives[1].letter, 'Z');
-  EXPECT_EQ(s.program_file.action, ProgramFileAction::kCopied);
+  EXPECT_EQ(s.program_file.action, records::ProgramFileAction::kCopied);
   EXPECT_TRUE(s.program_file.block_from_file);
   EXPECT_TRUE(std::filesystem::is_regular_file(tmp.path() / "home" / "CRV.EXE"));
 }

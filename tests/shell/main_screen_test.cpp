@@ -16,7 +16,7 @@ using testing::ComputerFixture;
 class MainScreenTest : public ::testing::Test, public ComputerFixture {
  protected:
   void SetUp() override {
-    computer.settings.live = factory_settings();
+    computer.settings.live = records::factory_settings();
     clock.set_time(13, 0);
     bind_shell_handlers(computer);
   }
@@ -39,25 +39,26 @@ TEST_F(MainScreenTest, TitleClockFrameAndMenuBar) {
 TEST_F(MainScreenTest, StatusRemindersFollowTheSettings) {
   struct Case {
     const char* what;
-    void (*set)(SettingsRecord&);
+    void (*set)(records::SettingsRecord&);
     const char* expected;  // columns 39-79
   };
   const Case cases[] = {
-      {"factory, remote COM1", [](SettingsRecord&) {},
+      {"factory, remote COM1", [](records::SettingsRecord&) {},
        "                       COM1:  115200     "},
-      {"initial, parallel LPT1", [](SettingsRecord& s) { s = initial_settings(); },
+      {"initial, parallel LPT1",
+       [](records::SettingsRecord& s) { s = records::initial_settings(); },
        "            SNOHR   T  LPT1:              "},
       {"local with a date range",
-       [](SettingsRecord& s) {
-         s.right_window_local = kYes;
-         s.date_mode = kDateGiven;
+       [](records::SettingsRecord& s) {
+         s.right_window_local = records::kYes;
+         s.date_mode = records::kDateGiven;
          s.date_operator = 3;
-         s.generate_report = kYes;
+         s.generate_report = records::kYes;
        },
        ">= 01-31-80        G   LOCAL                "},
   };
   for (const Case& c : cases) {
-    computer.settings.live = factory_settings();
+    computer.settings.live = records::factory_settings();
     c.set(computer.settings.live);
     draw_status_line(computer);
     EXPECT_EQ(row_text(23, 39, 80).substr(0, 41), std::string(c.expected).substr(0, 41)) << c.what;
@@ -101,7 +102,7 @@ class WatchingPeer final : public PeerLink {
   bool take_control() override { return true; }
   void release_control() override {}
   void reset_link() override {}
-  bool send_settings(const SettingsRecord&, int) override { return true; }
+  bool send_settings(const records::SettingsRecord&, int) override { return true; }
   bool send_pending(uint8_t) override { return true; }
   bool send_leave() override { return true; }
   bool send_proceed(uint8_t) override { return true; }
@@ -135,7 +136,7 @@ TEST_F(MainScreenTest, TheIdlePassShowsTheScreenBeforeLinkWorkAndWhatItDrewAfter
   main_loop_pass(computer);
   EXPECT_EQ(display.presents, before + 3) << "before the link work, and what it drew";
 
-  computer.settings.live.right_window_local = kYes;
+  computer.settings.live.right_window_local = records::kYes;
   main_loop_pass(computer);
   EXPECT_EQ(peer.presents_at_poll.size(), 2u) << "no link work with the right window Local";
 }

@@ -23,24 +23,24 @@ TEST(ServeSettings, TheFirstPortGivenIsTheLinkAndTheReportIsOn) {
     uint8_t port;
     uint8_t baud_index;
   };
-  SettingsBlock saved;
-  saved.record.right_window_local = kYes;
-  saved.record.parallel_mode = kYes;
+  records::SettingsBlock saved;
+  saved.record.right_window_local = records::kYes;
+  saved.record.parallel_mode = records::kYes;
   saved.record.port = link::kPortLpt1 + 1;
   saved.record.baud_index = 3;
   const Case cases[] = {
-      {{"--serve"}, kYes, link::kPortLpt1 + 1, 3},  // nothing given: as saved
-      {{"--serve", "--com", "3=/dev/tty", "--baud", "57600"}, kNo, 2, 6},
-      {{"--serve", "--lpt", "2=cable:x:B", "--com", "4=/dev/ttyS3"}, kNo, 3, 3},
-      {{"--serve", "--lpt=1=/dev/parport0", "--baud=1200"}, kYes, link::kPortLpt1, 0},
+      {{"--serve"}, records::kYes, link::kPortLpt1 + 1, 3},  // nothing given: as saved
+      {{"--serve", "--com", "3=/dev/tty", "--baud", "57600"}, records::kNo, 2, 6},
+      {{"--serve", "--lpt", "2=cable:x:B", "--com", "4=/dev/ttyS3"}, records::kNo, 3, 3},
+      {{"--serve", "--lpt=1=/dev/parport0", "--baud=1200"}, records::kYes, link::kPortLpt1, 0},
   };
   for (const Case& c : cases) {
-    SettingsBlock block = saved;
+    records::SettingsBlock block = saved;
     const HostOptions o = options_of(c.args);
     EXPECT_TRUE(o.serve);
     prepare_serve_settings(block, o);
-    EXPECT_EQ(block.record.right_window_local, kNo);
-    EXPECT_EQ(block.record.generate_report, kYes);
+    EXPECT_EQ(block.record.right_window_local, records::kNo);
+    EXPECT_EQ(block.record.generate_report, records::kYes);
     EXPECT_EQ(block.record.parallel_mode, c.parallel) << c.args.back();
     EXPECT_EQ(block.record.port, c.port) << c.args.back();
     EXPECT_EQ(block.record.baud_index, c.baud_index) << c.args.back();

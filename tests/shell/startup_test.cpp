@@ -48,13 +48,13 @@ class StartupTest : public ::testing::Test {
     return s;
   }
   void write_batch(const std::string& name, std::array<uint8_t, 2> magic, uint8_t hilight) {
-    std::string bytes(2 + kBatchRecordSize + kSettingsRecordSize, '\0');
+    std::string bytes(2 + kBatchRecordSize + records::kSettingsRecordSize, '\0');
     bytes[0] = static_cast<char>(magic[0]);
     bytes[1] = static_cast<char>(magic[1]);
-    SettingsRecord s = factory_settings();
+    records::SettingsRecord s = records::factory_settings();
     s.hilight_color = hilight;
-    s.right_window_local = kYes;
-    const SettingsBytes enc = encode_settings(s);
+    s.right_window_local = records::kYes;
+    const records::SettingsBytes enc = records::encode_settings(s);
     for (size_t i = 0; i < enc.size(); ++i) bytes[2 + kBatchRecordSize + i] = static_cast<char>(enc[i]);
     tree.write(name, bytes);
   }

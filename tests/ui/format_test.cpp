@@ -140,7 +140,7 @@ TEST(ConsoleOnSettingsState, SharesTodaysDateAndTheLiveColours) {
   platform::TextScreen screen;
   platform::NullDisplay display;
   platform::ManualClock clock;
-  shell::SettingsState state;
+  records::SettingsState state;
   state.today_date_text = {'0', '0', '.', '0', '0', '.', '0', '0', '\0'};
   state.live.hilight_color = 0x0A;
   state.live.background_color = 0x40;

@@ -35,7 +35,7 @@ struct MenuRig {
   platform::TextScreen screen;
   platform::NullDisplay display;
   platform::ManualClock clock;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   Console console{screen, display, clock, settings};
   MenuEngine engine{console};
 };

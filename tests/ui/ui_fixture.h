@@ -90,7 +90,7 @@ struct ConsoleFixture : ::testing::Test {
   platform::TextScreen screen;
   platform::NullDisplay display;
   platform::ManualClock clock;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   Console con{screen, display, clock, settings};
   TimedKeyboard keys{clock};
   Input input{con, keys};

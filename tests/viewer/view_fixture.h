@@ -255,7 +255,7 @@ struct ViewerRig {
   platform::TextScreen screen;
   platform::NullDisplay display;
   platform::ManualClock clock;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   ui::Console console{screen, display, clock, settings};
   StepKeyboard keys{clock};
   ui::Input input{console, keys};

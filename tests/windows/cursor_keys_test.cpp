@@ -166,7 +166,7 @@ struct SilentLink final : WindowLink {
 
 TEST_F(CursorKeys, RightWithoutARemoteListingShowsTheLinkMessage) {
   make_files(3);
-  settings.right_window_local = shell::kNo;
+  settings.right_window_local = records::kNo;
   start();
   SilentLink silent;
   WindowContext remote_ctx{screen, keys,  *fs,   settings, console, input,

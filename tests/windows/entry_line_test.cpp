@@ -88,7 +88,7 @@ TEST(EntryLine, TwelveHourTimes) {
 }
 
 TEST(EntryLine, HiddenAndSystemEntriesUseTheHighlightColour) {
-  shell::SettingsRecord s;
+  records::SettingsRecord s;
   s.background_color = 0x10;
   s.lolight_color = 0x07;
   s.hilight_color = 0x0E;

@@ -51,7 +51,7 @@ TEST_F(Find, NameOrderFollowsEveryCharacterAndSkipsDirectories) {
 }
 
 TEST_F(Find, OtherOrdersMoveOnlyOnTheWholeNameAndFindDirectories) {
-  settings.sort_by = shell::kSortDate;
+  settings.sort_by = records::kSortDate;
   start();
   const uint16_t first = model.state.cursor_index;
   type("CONFIG.SY");
@@ -68,8 +68,8 @@ TEST_F(Find, OtherOrdersMoveOnlyOnTheWholeNameAndFindDirectories) {
   EXPECT_EQ(at_cursor(), "BIN");
 
   // Name order, descending: exact names only, directories still skipped.
-  settings.sort_by = shell::kSortName;
-  settings.sort_descending = shell::kYes;
+  settings.sort_by = records::kSortName;
+  settings.sort_descending = records::kYes;
   start();
   type("BIN");
   keys.push(kEnter);

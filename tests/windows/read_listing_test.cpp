@@ -30,7 +30,7 @@ TEST_F(ReadListing, RootHasNoDotEntriesAndSubdirectoriesStartWithParent) {
   EXPECT_EQ(shown_name(3), "A.TXT");
   EXPECT_TRUE(model.listing_changed);
 
-  for (uint8_t key = 0; key <= shell::kSortNone; ++key) {
+  for (uint8_t key = 0; key <= records::kSortNone; ++key) {
     settings.sort_by = key;
     start("\\DOS");
     EXPECT_EQ(model.left_header.path(), "C:\\DOS");
@@ -68,7 +68,7 @@ TEST_F(ReadListing, HiddenEntriesOnlyWithShowHiddenInTheHighlightColour) {
   read_listing(*ctx);
   EXPECT_EQ(names(), std::vector<std::string>{"PLAIN.TXT"});
 
-  settings.show_hidden = shell::kYes;
+  settings.show_hidden = records::kYes;
   read_listing(*ctx);
   EXPECT_EQ(names(), (std::vector<std::string>{"PLAIN.TXT", "SECRET.TXT"}));
   clear_window_area(*ctx, Half::kLeft);
@@ -159,7 +159,7 @@ TEST_F(WindowHeaders, DriveFreeSpaceAndPathFields) {
   EXPECT_EQ(shell.status_lines, before + 1);
 
   // In Remote mode the right header is shown only with a listing.
-  settings.right_window_local = shell::kNo;
+  settings.right_window_local = records::kNo;
   screen.clear();
   draw_window_headers(*ctx);
   EXPECT_EQ(row_text(1, 43, 19), " Remote Drive (C:) ");

@@ -57,37 +57,49 @@ TEST(SortListing, EachKeyUpAndDown) {
     Names want;
   };
   const Case cases[] = {
-      {"name up", &mixed, shell::kSortName, false, {"ASUB.X", "SUB", "ALPHA", "MID.C", "ZED.TXT"}},
-      {"name down", &mixed, shell::kSortName, true, {"SUB", "ASUB.X", "ZED.TXT", "MID.C", "ALPHA"}},
+      {"name up",
+       &mixed,
+       records::kSortName,
+       false,
+       {"ASUB.X", "SUB", "ALPHA", "MID.C", "ZED.TXT"}},
+      {"name down",
+       &mixed,
+       records::kSortName,
+       true,
+       {"SUB", "ASUB.X", "ZED.TXT", "MID.C", "ALPHA"}},
       {"size up, equal sizes by name",
        &mixed,
-       shell::kSortSize,
+       records::kSortSize,
        false,
        {"ASUB.X", "SUB", "MID.C", "ZED.TXT", "ALPHA"}},
       {"size down reverses sizes and names",
        &mixed,
-       shell::kSortSize,
+       records::kSortSize,
        true,
        {"SUB", "ASUB.X", "ALPHA", "ZED.TXT", "MID.C"}},
       {"ext up, no extension first",
        &exts,
-       shell::kSortExt,
+       records::kSortExt,
        false,
        {"W", "X.Y", "A", "E", "C.BAT", "B.TXT", "D.TXT"}},
-      {"ext down", &exts, shell::kSortExt, true, {"X.Y", "W", "D.TXT", "B.TXT", "C.BAT", "E", "A"}},
+      {"ext down",
+       &exts,
+       records::kSortExt,
+       true,
+       {"X.Y", "W", "D.TXT", "B.TXT", "C.BAT", "E", "A"}},
       {"date up: date, time, attr, tag, name",
        &dated,
-       shell::kSortDate,
+       records::kSortDate,
        false,
        {"PLAIN", "SAMEA", "SAMEB", "TAGGED", "RO", "OLD", "NEW"}},
       {"date down",
        &dated,
-       shell::kSortDate,
+       records::kSortDate,
        true,
        {"NEW", "OLD", "RO", "TAGGED", "SAMEB", "SAMEA", "PLAIN"}},
       {"none keeps the disk order",
        &mixed,
-       shell::kSortNone,
+       records::kSortNone,
        false,
        {"ZED.TXT", "ALPHA", "SUB", "MID.C", "ASUB.X"}},
   };
@@ -97,13 +109,13 @@ TEST(SortListing, EachKeyUpAndDown) {
 TEST(SortListing, DotEntriesStayOnTopWithParentFirstInEveryMode) {
   const std::vector<E> sub = {{".", kDir},     {"..", kDir}, {"ZZ", kDir},
                               {"A.TXT", 0, 9}, {"B", kDir},  {"-X", 0, 1}};
-  for (uint8_t key = 0; key <= shell::kSortNone; ++key) {
+  for (uint8_t key = 0; key <= records::kSortNone; ++key) {
     for (bool down : {false, true}) {
       const Names got = sorted(sub, key, down);
       ASSERT_EQ(got.size(), 6u);
       EXPECT_EQ(got[0], "..") << int(key) << down;
       EXPECT_EQ(got[1], ".") << int(key) << down;
-      if (key != shell::kSortNone) {
+      if (key != records::kSortNone) {
         // Directories follow the dot entries, then the files.
         EXPECT_TRUE((got[2] == "B" && got[3] == "ZZ") || (got[2] == "ZZ" && got[3] == "B"));
       }
@@ -112,11 +124,11 @@ TEST(SortListing, DotEntriesStayOnTopWithParentFirstInEveryMode) {
 }
 
 TEST(SortListing, TwoFilesAndSingleEntries) {
-  EXPECT_EQ(sorted({{"B"}, {"A"}}, shell::kSortName, false), (Names{"A", "B"}));
-  EXPECT_EQ(sorted({{"ONLY"}}, shell::kSortName, false), Names{"ONLY"});
+  EXPECT_EQ(sorted({{"B"}, {"A"}}, records::kSortName, false), (Names{"A", "B"}));
+  EXPECT_EQ(sorted({{"ONLY"}}, records::kSortName, false), Names{"ONLY"});
   ListingBuffer buf;
   fill_half(buf, Half::kLeft, {});
-  sort_records(buf.half(Half::kLeft), 0, shell::kSortName, false);
+  sort_records(buf.half(Half::kLeft), 0, records::kSortName, false);
   EXPECT_TRUE(buf.unreadable(Half::kLeft));
 }
 
@@ -124,7 +136,7 @@ TEST(SortListing, TwoFilesAndSingleEntries) {
 // input and both directions, up to the full capacity of a half.
 TEST(SortListing, AgreesWithTheComparisonOnLargeRandomListings) {
   std::mt19937 rng(7);
-  for (uint8_t key = 0; key <= shell::kSortDate; ++key) {
+  for (uint8_t key = 0; key <= records::kSortDate; ++key) {
     for (bool down : {false, true}) {
       ListingBuffer buf;
       const size_t n = key == 0 ? kMaxListingEntries : 300;

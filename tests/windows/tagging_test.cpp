@@ -65,10 +65,10 @@ TEST_F(Tagging, TagTogglesAndMovesDownButLeavesDotEntries) {
 }
 
 TEST_F(Tagging, TagCancelsOnlyThePendingOperationOfItsWindow) {
-  pending = shell::kPendingStartedHere | shell::kPendingRightWindow | shell::kPendingTagErase;
+  pending = records::kPendingStartedHere | records::kPendingRightWindow | records::kPendingTagErase;
   tag_command(*ctx);
   EXPECT_NE(pending, 0);
-  pending = shell::kPendingStartedHere | shell::kPendingTagErase;
+  pending = records::kPendingStartedHere | records::kPendingTagErase;
   tag_command(*ctx);
   EXPECT_EQ(pending, 0);
 }

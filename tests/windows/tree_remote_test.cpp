@@ -148,8 +148,8 @@ class PeerLogLink final : public WindowLink {
 class ZtreeRemoteTest : public ::testing::Test {
  protected:
   ZtreeRemoteTest() : other(true) {
-    here.settings.right_window_local = shell::kNo;
-    other.settings.right_window_local = shell::kNo;
+    here.settings.right_window_local = records::kNo;
+    other.settings.right_window_local = records::kNo;
   }
   void start() {
     other.start();

@@ -62,7 +62,7 @@ class FramingKeyboard final : public platform::Keyboard {
 // Everything one computer's Ztree works with.
 struct ZtreeSide {
   explicit ZtreeSide(bool with_d = false) {
-    settings.right_window_local = shell::kYes;
+    settings.right_window_local = records::kYes;
     if (with_d) second = std::make_unique<test::TempTree>();
   }
 
@@ -127,7 +127,7 @@ struct ZtreeSide {
   platform::TextScreen screen;
   SnapshotDisplay display;
   platform::ManualClock clock;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   ui::Console console{screen, display, clock, settings};
   FramingKeyboard keys{clock, screen};
   ui::Input input{console, keys};

@@ -247,7 +247,7 @@ TEST_F(ZtreeFixture, AWindowDirectoryMissingFromTheCacheGetsOneRebuild) {
 TEST_F(ZtreeFixture, LogMovesTheWindowAndQuitReadsTheListingAgain) {
   side.tree.make_dir("dos/bin");
   side.tree.write("dos/bin/tool.exe", "x");
-  side.settings.generate_report = shell::kYes;
+  side.settings.generate_report = records::kYes;
   side.start();
   side.keys.script({kDown, kDown, {'L', 0x26}, {'Q', 0x10}});
   ASSERT_TRUE(side.run());

@@ -70,7 +70,7 @@ struct SnapshotDisplay final : platform::Display {
 
 class WindowFixture : public ::testing::Test {
  protected:
-  WindowFixture() { settings.right_window_local = shell::kYes; }
+  WindowFixture() { settings.right_window_local = records::kYes; }
 
   // Makes the drive with the tree as it is now, reads the left window (in
   // `dir` when given) and copies it to the right, and draws both.
@@ -160,7 +160,7 @@ class WindowFixture : public ::testing::Test {
   platform::TextScreen screen;
   SnapshotDisplay display;
   platform::ManualClock clock;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   ui::Console console{screen, display, clock, settings};
   ui::testing::TimedKeyboard keys{clock};
   ui::Input input{console, keys};

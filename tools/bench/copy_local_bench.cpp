@@ -61,8 +61,8 @@ struct BatchShell final : commands::CopyShell {
 // One computer in Local mode: left window C:\SRC, right window C:\DST.
 struct Rig {
   explicit Rig(const BenchDir& dir) : fs(drives(dir)) {
-    settings.right_window_local = shell::kYes;
-    settings.copy_subdirectories = shell::kYes;
+    settings.right_window_local = records::kYes;
+    settings.copy_subdirectories = records::kYes;
     model.left_header.set_path("C:\\SRC");
     model.right_header.set_path("C:\\DST");
   }
@@ -84,7 +84,7 @@ struct Rig {
   platform::NullDisplay display;
   platform::ScriptedKeyboard keyboard;
   platform::SystemClock clock;  // the copy sizes its steps by real time
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   ui::Console console{screen, display, clock, settings};
   ui::Input input{console, keyboard};
   ui::MenuEngine menus{console};

@@ -102,12 +102,12 @@ struct Side {
   Side(const std::string& root, platform::CableHub& cables, const std::string& end,
        std::string_view left, std::string_view right, bool parallel)
       : fs(drives(root)), hub(port1_is(end, parallel), cables) {
-    settings.right_window_local = shell::kNo;
-    settings.turbo_copy = shell::kYes;
+    settings.right_window_local = records::kNo;
+    settings.turbo_copy = records::kYes;
     settings.baud_index = kBaudIndex;
     model.left_header.set_path(left);
     model.right_header.set_path(right);
-    settings.parallel_mode = parallel ? shell::kYes : shell::kNo;
+    settings.parallel_mode = parallel ? records::kYes : records::kNo;
     driver.select_port(hub, parallel ? link::kPortLpt1 : link::kPortCom1, "03F8");
     if (!parallel) driver.program_uart(kBaudIndex);
     driver.set_chunk_size(parallel, true, kBaudIndex);
@@ -123,7 +123,7 @@ struct Side {
   platform::NullDisplay display;
   platform::ScriptedKeyboard keyboard;
   platform::ManualClock clock;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   ui::Console console{screen, display, clock, settings};
   ui::Input input{console, keyboard};
   ui::MenuEngine menus{console};

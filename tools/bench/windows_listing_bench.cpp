@@ -31,7 +31,7 @@ struct Computer {
   platform::TextScreen screen;
   platform::NullDisplay display;
   platform::ManualClock clock;
-  shell::SettingsRecord settings;
+  records::SettingsRecord settings;
   ui::Console console{screen, display, clock, settings};
   platform::ScriptedKeyboard keys;
   ui::Input input{console, keys};

@@ -542,10 +542,10 @@ LinkRig::LinkRig(uint8_t flags, uint8_t ext_flags, const link::CommandBlock& blo
       c_(platform::Host{screen_, display_, keyboard_, clock_, fs_, process_, ports_}),
       ext_flags_(ext_flags),
       block_(block) {
-  shell::SettingsRecord& s = c_.settings.live;
-  s.right_window_local = (flags & flag::kLocal) ? shell::kYes : shell::kNo;
-  s.generate_report = (flags & flag::kReport) ? shell::kYes : shell::kNo;
-  s.show_hidden = shell::kYes;
+  records::SettingsRecord& s = c_.settings.live;
+  s.right_window_local = (flags & flag::kLocal) ? records::kYes : records::kNo;
+  s.generate_report = (flags & flag::kReport) ? records::kYes : records::kNo;
+  s.show_hidden = records::kYes;
   if (flags & flag::kSubsystems) {
     c_.shell.startup_directory = "C:\\";
     shell::install_subsystems(c_);

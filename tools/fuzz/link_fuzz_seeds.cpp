@@ -289,9 +289,9 @@ std::vector<std::pair<std::string, Input>> seeds() {
   add("10-tag-directories", kLinked, 0, command(link::CMD_TAG_DIRECTORIES));
   {
     link::CommandBlock b = command(link::CMD_SETTINGS);
-    shell::SettingsRecord s = peer.c.settings.live;
-    s.sort_descending = shell::kYes;
-    s.show_hidden = shell::kNo;
+    records::SettingsRecord s = peer.c.settings.live;
+    s.sort_descending = records::kYes;
+    s.show_hidden = records::kNo;
     link::encode_settings_message(s, b.arguments());
     add("11-settings", kLinked, 0, b);
   }
@@ -307,9 +307,9 @@ std::vector<std::pair<std::string, Input>> seeds() {
       with_path(link::CMD_REPORT_LOGGED, link::report_args::kPath, "C:\\SUB"));
   add("17-report-erased", kLinked | flag::kReport | flag::kSubsystems, 0,
       with_path(link::CMD_REPORT_ERASED, link::report_args::kPath, "C:\\B.DOC"));
-  add("18-pending", kLinked, 0, with_value(link::CMD_PENDING, shell::kPendingCopyFirst));
+  add("18-pending", kLinked, 0, with_value(link::CMD_PENDING, records::kPendingCopyFirst));
   add("19-proceed", kAll, ext_flag::kPeerSpeaks,
-      with_value(link::CMD_PROCEED, shell::kPendingTagErase));
+      with_value(link::CMD_PROCEED, records::kPendingTagErase));
   {
     link::CommandBlock b = command(link::CMD_PATH_FILE);
     link::encode_path_file_request(b.arguments(), false, "PATHS.TXT");
