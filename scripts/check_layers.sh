@@ -158,6 +158,8 @@ BEGIN {
   close(exceptions)
 }
 
+FILENAME !~ /^src\// { next }  # /dev/null, so that awk never waits on stdin
+
 FNR == 1 {
   in_comment = 0; continued = 0; depth = 0; statement = ""
   dir = FILENAME; sub(/\/[^\/]*$/, "", dir)
@@ -230,4 +232,4 @@ END {
   }
   print "Layer check passed (" kept " listed exception(s) left in " exceptions ")."
 }
-' "${sources[@]}"
+' "${sources[@]}" /dev/null
