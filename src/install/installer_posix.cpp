@@ -105,12 +105,31 @@ PosixOutcome PosixInstall::fail(std::string_view message) {
   return PosixOutcome::kFailed;
 }
 
+std::optional<bool> PosixInstall::choose_decoder() {
+  const auto base64 = shell_.run(pt::kBase64Command, timing_.command_ms);
+  if (!base64) return std::nullopt;
+  if (*base64 == 0) {
+    printf_decoder_ = false;
+    return true;
+  }
+  const auto printf = shell_.run(pt::kPrintfCommand, timing_.command_ms);
+  if (!printf) return std::nullopt;
+  printf_decoder_ = true;
+  return *printf == 0;
+}
+
+std::string PosixInstall::chunk_command(std::span<const uint8_t> chunk) const {
+  const std::string decode =
+      printf_decoder_ ? "{\n" + printf_lines(chunk, kPrintfLineChars) + "} > \"$crv_p.c\"\n"
+                      : "base64 -d > \"$crv_p.c\" <<'" + std::string(pt::kHeredocEnd) + "'\n" +
+                            base64_lines(chunk, kShellLineChars) + std::string(pt::kHeredocEnd) +
+                            "\n";
+  return decode + "[ \"$(cksum < \"$crv_p.c\")\" = \"" + cksum_answer(chunk) +
+         "\" ] && cat \"$crv_p.c\" >> \"$crv_p\"";
+}
+
 bool PosixInstall::send_chunk(std::span<const uint8_t> chunk) {
-  const std::string lines = base64_lines(chunk, kShellLineChars);
-  const std::string command = "base64 -d > \"$crv_p.c\" <<'" + std::string(pt::kHeredocEnd) +
-                              "'\n" + lines + std::string(pt::kHeredocEnd) +
-                              "\n[ \"$(cksum < \"$crv_p.c\")\" = \"" + cksum_answer(chunk) +
-                              "\" ] && cat \"$crv_p.c\" >> \"$crv_p\"";
+  const std::string command = chunk_command(chunk);
   for (int i = 0; i < timing_.chunk_tries; ++i) {
     const auto status = shell_.run(command, timing_.command_ms + line_ms(command.size(), baud_));
     if (status == 0) return true;
@@ -135,6 +154,9 @@ PosixOutcome PosixInstall::install(const std::string& uname_sm, const PosixInsta
   const auto tools = shell_.run(pt::kToolsCommand, timing_.command_ms);
   if (!tools) return fail(pt::kNotAnswering);
   if (*tools != 0) return fail(pt::kNoTools);
+  const auto decoder = choose_decoder();
+  if (!decoder) return fail(pt::kNotAnswering);
+  if (!*decoder) return fail(pt::kNoTools);
   const auto temp = shell_.run(pt::kTempCommand, timing_.command_ms);
   if (!temp) return fail(pt::kNotAnswering);
   if (*temp != 0) return fail(pt::kNoRoom);
@@ -142,6 +164,7 @@ PosixOutcome PosixInstall::install(const std::string& uname_sm, const PosixInsta
   screen_.clear_work_area();
   screen_.draw_progress_scale();
   screen_.start_bar(pt::kSendingProgram, ui::Colour::kHiLight);
+  if (printf_decoder_) screen_.show_message(pt::kStepRow, pt::kPrintfDecoder);
   const size_t chunks = std::max<size_t>(1, (in.program.size() + kShellChunkBytes - 1) / kShellChunkBytes);
   int cells = 0;
   for (size_t i = 0; i < chunks; ++i) {

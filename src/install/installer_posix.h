@@ -1,8 +1,9 @@
 #pragma once
 // Remote install onto a Linux box whose serial login console is on the other
 // end of the line: the shell there is recognised by a probe, the machine
-// type checked, the program sent as base64 lines in chunks that the far
-// shell checks with cksum (a damaged chunk goes again), the whole file
+// type checked, the program sent as base64 lines (printf lines where the
+// box has no base64) in chunks that the far shell checks with cksum (a
+// damaged chunk goes again), the whole file
 // checked, made executable and renamed only then, and `crv --serve` started
 // in place of the shell on that same tty. Every failure restores the shell
 // (echo, history) and removes the temporary file.
@@ -56,6 +57,9 @@ class PosixInstall {
 
  private:
   PosixOutcome fail(std::string_view message);
+  // Which decoder the far shell has; false when it has neither.
+  std::optional<bool> choose_decoder();
+  std::string chunk_command(std::span<const uint8_t> chunk) const;
   bool send_chunk(std::span<const uint8_t> chunk);
   void step(std::string_view text);
 
@@ -64,10 +68,12 @@ class PosixInstall {
   PosixInstallTiming timing_;
   bool changed_ = false;  // echo or history changed, or the temporary made
   uint32_t baud_ = 115200;
+  bool printf_decoder_ = false;  // no base64 there: printf lines instead
 };
 
 // The bytes of the program go in chunks of this size, each checked there.
 inline constexpr size_t kShellChunkBytes = 8192;
 inline constexpr size_t kShellLineChars = 76;
+inline constexpr size_t kPrintfLineChars = 120;
 
 }  // namespace crv::install

@@ -25,8 +25,11 @@
 #include <thread>
 
 #include "install/installer_posix.h"
+#include "install/installer_posix_texts.h"
 #include "link/two_computer_fixture.h"
+#include "platform/system_clock.h"
 #include "platform/temp_tree.h"
+#include "platform/termios_serial.h"
 
 namespace crv::install {
 namespace {
@@ -43,6 +46,7 @@ constexpr platform::BiosKey kLeft{0x00, 0x4B};
 constexpr platform::BiosKey kHome{0x00, 0x47};
 constexpr platform::BiosKey kDown{0x00, 0x50};
 
+constexpr const char* kBusybox = "/usr/bin/busybox";
 const std::string kNullModem = std::string(CRV_SOURCE_DIR) + "/../shared/tools/nullmodem.py";
 
 std::string file_text(const std::filesystem::path& p) {
@@ -97,9 +101,12 @@ class SerialConsoleRig {
 
   bool cable_ready() const { return ready_; }
 
-  // bash on end B, with `path_first` (a directory) first in its PATH.
-  void start_shell(const std::string& path_first = "") {
-    const std::string path = (path_first.empty() ? "" : path_first + ":") + "/usr/bin:/bin";
+  // bash (or busybox sh, as on many boards) on end B, with `path_first` (a
+  // directory) first in its PATH, or as its whole PATH when `path_only`.
+  void start_shell(const std::string& path_first = "", bool path_only = false,
+                   bool busybox = false) {
+    const std::string path =
+        path_only ? path_first : (path_first.empty() ? "" : path_first + ":") + "/usr/bin:/bin";
     shell_pid_ = fork();
     if (shell_pid_ == 0) {
       setsid();
@@ -124,6 +131,7 @@ class SerialConsoleRig {
       setenv("TERM", "dumb", 1);
       setenv("PS1", "$ ", 1);
       chdir(far_home.c_str());
+      if (busybox) execl(kBusybox, "sh", "-i", static_cast<char*>(nullptr));
       execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -291,6 +299,74 @@ TEST(PosixConsole, F10InstallsServesInPlaceOfTheShellAndADirectoryCrossesBothWay
   EXPECT_EQ(arrived(a.tree.root(), "FARDIR/DEEP/TWO.TXT"), "two\r\n");
   EXPECT_FALSE(a.keys.starved());
 }
+
+// Keeps every text the screen showed, row by row, at each present.
+struct ShownText final : platform::Display {
+  void present(const platform::TextScreen& s) override {
+    for (int r = 0; r < platform::kScreenRows; ++r) {
+      std::string row;
+      for (int c = 0; c < platform::kScreenCols; ++c) row += static_cast<char>(s.cell(r, c).ch);
+      shown += row + "\n";
+    }
+  }
+  void beep() override {}
+  void suspend() override {}
+  void resume() override {}
+  bool has_colours() const override { return true; }
+  std::string shown;
+};
+
+// A box whose shell has no base64 (a PATH of /usr/bin's tools without it)
+// gets the program as printf lines. The program here is a small script
+// with every byte value after its `exit`, so that the test sees it arrive
+// whole and then run in place of the shell.
+class PosixConsoleShells : public ::testing::TestWithParam<bool> {};
+
+TEST_P(PosixConsoleShells, ABoxWithoutBase64GetsTheProgramAsPrintfTextAndRunsIt) {
+  const bool busybox = GetParam();
+  if (busybox && !std::filesystem::exists(kBusybox)) GTEST_SKIP() << "no " << kBusybox;
+  SerialConsoleRig rig;
+  REQUIRE_CABLE(rig);
+  const std::string bin = rig.root.root() + "/bin-without-base64";
+  std::filesystem::create_directories(bin);
+  for (const auto& e : std::filesystem::directory_iterator("/usr/bin")) {
+    if (e.path().filename() != "base64")
+      std::filesystem::create_symlink(e.path(), bin + "/" + e.path().filename().string());
+  }
+  rig.start_shell(bin, true, busybox);
+
+  std::string program = "#!/bin/sh\necho \"served $*\" > \"$HOME/served\"\nexit 0\n";
+  for (int i = 0; i < 256; ++i) program += static_cast<char>(i);
+  program += random_bytes(12000, 3);
+  const std::vector<uint8_t> bytes(program.begin(), program.end());
+
+  std::string error;
+  auto serial = platform::TermiosSerial::open(rig.line_a, error, rig.root.root());
+  ASSERT_TRUE(serial) << error;
+  ASSERT_TRUE(serial->set_speed(115200));
+  platform::SystemClock clock;
+  platform::TextScreen text;
+  ShownText display;
+  shell::SettingsRecord settings;
+  ui::Console console{text, display, clock, settings};
+  InstallerScreen screen(console);
+  ShellLine shell(*serial, clock, 12345);
+  PosixInstall posix(shell, screen);
+  const auto found = posix.probe();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(posix.install(*found, {bytes, 7}), PosixOutcome::kInstalled) << display.shown;
+  EXPECT_NE(display.shown.find(posix_text::kPrintfDecoder), std::string::npos);
+
+  EXPECT_TRUE(eventually([&] { return !file_text(rig.far_home + "/served").empty(); },
+                         std::chrono::seconds(30)));
+  EXPECT_EQ(file_text(rig.far_home + "/served").substr(0, 30), "served --serve --com 1=/dev/tt");
+  EXPECT_EQ(file_text(rig.far_home + "/.corvane/crv"), program);
+  const auto perms = std::filesystem::status(rig.far_home + "/.corvane/crv").permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PosixConsoleShells, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "BusyboxSh" : "Bash"; });
 
 struct FailCase {
   const char* name;
