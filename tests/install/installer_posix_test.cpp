@@ -30,6 +30,7 @@
 #include "platform/system_clock.h"
 #include "platform/temp_tree.h"
 #include "platform/termios_serial.h"
+#include "support/process_test_helpers.h"
 
 namespace crv::install {
 namespace {
@@ -37,6 +38,9 @@ namespace {
 using link::testing::listing_names;
 using link::testing::Node;
 using shell::Computer;
+using test::eventually;
+using test::file_text;
+using test::random_bytes;
 using windows::Half;
 
 constexpr platform::BiosKey kF10{0x00, 0x44};
@@ -48,27 +52,6 @@ constexpr platform::BiosKey kDown{0x00, 0x50};
 
 constexpr const char* kBusybox = "/usr/bin/busybox";
 const std::string kNullModem = std::string(CRV_SOURCE_DIR) + "/../shared/tools/nullmodem.py";
-
-std::string file_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string random_bytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& ch : s) ch = static_cast<char>(rng());
-  return s;
-}
-
-bool eventually(const std::function<bool()>& pred, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
 
 void stop_child(pid_t& pid, int sig) {
   if (pid <= 0) return;
