@@ -1,7 +1,7 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages a task needs
 # are present, installing them when we run as root.
 # Building and running Corvane:
-crv_build_packages="cmake g++ make libncurses-dev nasm"
+crv_build_packages="cmake g++ make libncurses-dev nasm zlib1g-dev"
 # The two-computer demo:
 crv_demo_packages="tmux"
 # The tests: GoogleTest, the benches, the terminal tests in tmux, xattrs,

@@ -5,7 +5,8 @@
 // box has no base64) in chunks that the far shell checks with cksum (a
 // damaged chunk goes again), the whole file
 // checked, made executable and renamed only then, and `crv --serve` started
-// in place of the shell on that same tty. Every failure restores the shell
+// in place of the shell on that same tty. Where the far box has gzip, the
+// program goes compressed and is unpacked there before the whole check. Every failure restores the shell
 // (echo, history) and removes the temporary file.
 
 #include <array>
@@ -14,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/installer_screen.h"
 #include "install/shell_line.h"
@@ -60,6 +62,9 @@ class PosixInstall {
   // Which decoder the far shell has; false when it has neither.
   std::optional<bool> choose_decoder();
   std::string chunk_command(std::span<const uint8_t> chunk) const;
+  // The program as it goes on the line: gzip'ed where the far shell's gzip
+  // takes our stream back and that is shorter, else as it is.
+  std::optional<std::vector<uint8_t>> packed_for_line(std::span<const uint8_t> program);
   bool send_chunk(std::span<const uint8_t> chunk);
   void step(std::string_view text);
 

@@ -18,6 +18,7 @@ inline constexpr std::string_view kTools = "Checking base64, cksum and mktemp on
 inline constexpr PlacedText kSendingProgram{install_text::kProgramBarRow, 2, "Sending crv       "};
 inline constexpr std::string_view kPrintfDecoder =
     "REMOTE has no base64: the program goes as printf text (slower).";
+inline constexpr std::string_view kGzipped = "Compressed for REMOTE's gzip: % KB of @ KB.";
 inline constexpr std::string_view kChecking = "Checking the whole program on REMOTE...";
 inline constexpr std::string_view kStarting = "Starting crv --serve on REMOTE...";
 

@@ -299,28 +299,38 @@ struct ShownText final : platform::Display {
   std::string shown;
 };
 
-// A box whose shell has no base64 (a PATH of /usr/bin's tools without it)
-// gets the program as printf lines. The program here is a small script
-// with every byte value after its `exit`, so that the test sees it arrive
-// whole and then run in place of the shell.
-class PosixConsoleShells : public ::testing::TestWithParam<bool> {};
+// The far shell's tools decide how the program goes: base64 lines, or
+// printf lines without base64, compressed where gzip is there. The PATH
+// holds /usr/bin's tools without the ones a case leaves out. The program
+// here is a small script with every byte value after its `exit`, so that
+// the test sees it arrive whole and then run in place of the shell.
+struct ToolsCase {
+  const char* name;
+  bool busybox;
+  std::vector<std::string> missing;
+  std::string_view shown;  // the F10 screen says how the program goes
+};
 
-TEST_P(PosixConsoleShells, ABoxWithoutBase64GetsTheProgramAsPrintfTextAndRunsIt) {
-  const bool busybox = GetParam();
-  if (busybox && !std::filesystem::exists(kBusybox)) GTEST_SKIP() << "no " << kBusybox;
+class PosixConsoleTools : public ::testing::TestWithParam<ToolsCase> {};
+
+TEST_P(PosixConsoleTools, TheProgramArrivesWholeByWhatTheBoxHasAndRuns) {
+  const ToolsCase& tc = GetParam();
+  if (tc.busybox && !std::filesystem::exists(kBusybox)) GTEST_SKIP() << "no " << kBusybox;
   SerialConsoleRig rig;
   REQUIRE_CABLE(rig);
-  const std::string bin = rig.root.root() + "/bin-without-base64";
+  const std::string bin = rig.root.root() + "/bin";
   std::filesystem::create_directories(bin);
   for (const auto& e : std::filesystem::directory_iterator("/usr/bin")) {
-    if (e.path().filename() != "base64")
-      std::filesystem::create_symlink(e.path(), bin + "/" + e.path().filename().string());
+    const std::string name = e.path().filename().string();
+    if (std::find(tc.missing.begin(), tc.missing.end(), name) == tc.missing.end())
+      std::filesystem::create_symlink(e.path(), bin + "/" + name);
   }
-  rig.start_shell(bin, true, busybox);
+  rig.start_shell(bin, true, tc.busybox);
 
   std::string program = "#!/bin/sh\necho \"served $*\" > \"$HOME/served\"\nexit 0\n";
   for (int i = 0; i < 256; ++i) program += static_cast<char>(i);
-  program += random_bytes(12000, 3);
+  program += random_bytes(4000, 3);
+  for (int i = 0; i < 2000; ++i) program += "line " + std::to_string(i % 50) + "\n";
   const std::vector<uint8_t> bytes(program.begin(), program.end());
 
   std::string error;
@@ -338,7 +348,7 @@ TEST_P(PosixConsoleShells, ABoxWithoutBase64GetsTheProgramAsPrintfTextAndRunsIt)
   const auto found = posix.probe();
   ASSERT_TRUE(found);
   EXPECT_EQ(posix.install(*found, {bytes, 7}), PosixOutcome::kInstalled) << display.shown;
-  EXPECT_NE(display.shown.find(posix_text::kPrintfDecoder), std::string::npos);
+  EXPECT_NE(display.shown.find(tc.shown), std::string::npos) << display.shown;
 
   EXPECT_TRUE(eventually([&] { return !file_text(rig.far_home + "/served").empty(); },
                          std::chrono::seconds(30)));
@@ -348,8 +358,14 @@ TEST_P(PosixConsoleShells, ABoxWithoutBase64GetsTheProgramAsPrintfTextAndRunsIt)
   EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
 }
 
-INSTANTIATE_TEST_SUITE_P(, PosixConsoleShells, ::testing::Values(false, true),
-                         [](const auto& p) { return p.param ? "BusyboxSh" : "Bash"; });
+INSTANTIATE_TEST_SUITE_P(
+    , PosixConsoleTools,
+    ::testing::Values(
+        ToolsCase{"BashWithGzip", false, {}, "Compressed for REMOTE's gzip: "},
+        ToolsCase{"BashWithoutBase64", false, {"base64"}, posix_text::kPrintfDecoder},
+        ToolsCase{"BusyboxShWithoutBase64OrGzip", true, {"base64", "gzip"},
+                  posix_text::kPrintfDecoder}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct FailCase {
   const char* name;
