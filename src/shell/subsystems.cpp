@@ -22,7 +22,7 @@
 #include "ui/tables/handler_ids.h"
 #include "windows/read_listing.h"
 #include "windows/window_ops.h"
-#include "windows/ztree_install.h"
+#include "ztree/ztree_install.h"
 
 namespace crv::shell {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "platform/host_dos_fs.h"
-#include "windows/tree_build.h"
-#include "windows/tree_cache.h"
+#include "ztree/tree_build.h"
+#include "ztree/tree_cache.h"
 
 namespace {
 

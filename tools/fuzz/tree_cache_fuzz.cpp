@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "windows/tree_path.h"
-#include "windows/tree_store.h"
+#include "ztree/tree_path.h"
+#include "ztree/tree_store.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/dos_fs.h"
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
 namespace crv::windows {
 

@@ -7,7 +7,7 @@
 
 #include "ui/console.h"
 #include "ui/menu_engine.h"
-#include "windows/ztree_state.h"
+#include "ztree/ztree_state.h"
 
 namespace crv::windows {
 

@@ -4,9 +4,9 @@
 #include "commands/log.h"
 #include "windows/read_listing.h"
 #include "windows/screen_text.h"
-#include "windows/tree_draw.h"
-#include "windows/tree_path.h"
-#include "windows/ztree_screen.h"
+#include "ztree/tree_draw.h"
+#include "ztree/tree_path.h"
+#include "ztree/ztree_screen.h"
 
 namespace crv::windows {
 namespace {

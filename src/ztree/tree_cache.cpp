@@ -1,4 +1,4 @@
-#include "windows/tree_cache.h"
+#include "ztree/tree_cache.h"
 
 #include <array>
 

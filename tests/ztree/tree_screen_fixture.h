@@ -15,7 +15,7 @@
 #include "ui/ui_fixture.h"
 #include "windows/read_listing.h"
 #include "windows/window_fixture.h"
-#include "windows/ztree_screen.h"
+#include "ztree/ztree_screen.h"
 
 namespace crv::windows::testing {
 

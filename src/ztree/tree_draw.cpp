@@ -1,9 +1,9 @@
-#include "windows/tree_draw.h"
+#include "ztree/tree_draw.h"
 
 #include <algorithm>
 #include <array>
 
-#include "windows/tree_path.h"
+#include "ztree/tree_path.h"
 
 namespace crv::windows {
 namespace {

@@ -12,7 +12,7 @@
 #include "link/command_args.h"
 #include "link/command_block.h"
 #include "link/command_codes.h"
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
 namespace crv::windows {
 

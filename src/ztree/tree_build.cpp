@@ -1,4 +1,4 @@
-#include "windows/tree_build.h"
+#include "ztree/tree_build.h"
 
 namespace crv::windows {
 namespace {

@@ -1,4 +1,4 @@
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
 #include <algorithm>
 

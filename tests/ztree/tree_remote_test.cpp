@@ -9,8 +9,8 @@
 #include <map>
 
 #include "commands/log.h"
-#include "windows/tree_cache.h"
-#include "windows/tree_screen_fixture.h"
+#include "ztree/tree_cache.h"
+#include "ztree/tree_screen_fixture.h"
 
 namespace crv::windows {
 namespace {

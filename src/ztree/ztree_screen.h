@@ -12,9 +12,9 @@
 
 #include "link/command_block.h"
 #include "ui/menu_handlers.h"
-#include "windows/tree_link.h"
+#include "ztree/tree_link.h"
 #include "windows/window_context.h"
-#include "windows/ztree_state.h"
+#include "ztree/ztree_state.h"
 
 namespace crv::windows {
 

@@ -1,4 +1,4 @@
-#include "windows/ztree_install.h"
+#include "ztree/ztree_install.h"
 
 #include "shell/computer.h"
 #include "shell/main_screen.h"

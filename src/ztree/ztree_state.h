@@ -6,8 +6,8 @@
 #include <string>
 
 #include "windows/listing_buffer.h"
-#include "windows/tree_build.h"
-#include "windows/tree_store.h"
+#include "ztree/tree_build.h"
+#include "ztree/tree_store.h"
 
 namespace crv::windows {
 

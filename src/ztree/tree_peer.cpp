@@ -3,7 +3,7 @@
 
 #include "windows/read_listing.h"
 #include "windows/window_draw.h"
-#include "windows/ztree_screen.h"
+#include "ztree/ztree_screen.h"
 
 namespace crv::windows {
 namespace {

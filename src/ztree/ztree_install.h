@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "windows/ztree_screen.h"
+#include "ztree/ztree_screen.h"
 
 namespace crv::shell {
 struct Computer;

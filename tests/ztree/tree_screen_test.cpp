@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "windows/tree_cache.h"
-#include "windows/tree_draw.h"
-#include "windows/tree_path.h"
-#include "windows/tree_screen_fixture.h"
+#include "ztree/tree_cache.h"
+#include "ztree/tree_draw.h"
+#include "ztree/tree_path.h"
+#include "ztree/tree_screen_fixture.h"
 
 namespace crv::windows {
 namespace {

@@ -1,4 +1,4 @@
-#include "windows/tree_link.h"
+#include "ztree/tree_link.h"
 
 #include "platform/le_bytes.h"
 

@@ -1,11 +1,11 @@
-#include "windows/ztree_screen.h"
+#include "ztree/ztree_screen.h"
 
 #include "windows/read_listing.h"
 #include "windows/screen_text.h"
 #include "windows/tagging.h"
-#include "windows/tree_cache.h"
-#include "windows/tree_draw.h"
-#include "windows/tree_path.h"
+#include "ztree/tree_cache.h"
+#include "ztree/tree_draw.h"
+#include "ztree/tree_path.h"
 #include "windows/window_ops.h"
 
 namespace crv::windows {

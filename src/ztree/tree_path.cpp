@@ -1,4 +1,4 @@
-#include "windows/tree_path.h"
+#include "ztree/tree_path.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
 namespace crv::windows {
 
