@@ -130,7 +130,7 @@ struct Subsystems {
   batch::Viewer viewer;
   batch::ComputerCopyContext copy{c_ref, report};
   std::shared_ptr<void> batch;
-  std::shared_ptr<windows::ZtreeScreen> ztree;
+  std::shared_ptr<ztree::ZtreeScreen> ztree;
 };
 
 Subsystems& subsystems_of(Computer& c) { return *static_cast<Subsystems*>(c.subsystems.get()); }
@@ -183,7 +183,7 @@ void install_subsystems(Computer& c) {
   };
   install::install_remote_installer(c);
   c.hooks.show_help = [&s](ui::HelpSequence seq) { s.help.show_help(seq); };
-  s.ztree = windows::install_ztree(c);
+  s.ztree = ztree::install_ztree(c);
   c.hooks.open_report = [&c, &s] {
     const windows::WindowModel& m = c.window_model;
     s.report.report_start(m.left_header.path(), m.right_header.path());

@@ -8,7 +8,11 @@
 #include "ztree/tree_path.h"
 #include "ztree/ztree_screen.h"
 
-namespace crv::windows {
+namespace crv::ztree {
+
+using windows::Half;
+using windows::edit_text;
+using windows::print_literal;
 namespace {
 
 constexpr uint8_t kEnter = 0x0D;
@@ -247,4 +251,4 @@ void ZtreeScreen::after_directory_change() {
   draw_screen();
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

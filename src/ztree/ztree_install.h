@@ -12,9 +12,9 @@ namespace crv::shell {
 struct Computer;
 }
 
-namespace crv::windows {
+namespace crv::ztree {
 
 // Everything lives as long as the returned pointer; the caller keeps it.
 std::shared_ptr<ZtreeScreen> install_ztree(shell::Computer& c);
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

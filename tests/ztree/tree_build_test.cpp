@@ -13,7 +13,7 @@
 #include "ztree/tree_fake_fs.h"
 #include "ztree/tree_path.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 class TreeWalkTest : public ::testing::Test {
@@ -109,4 +109,4 @@ TEST(TreeWalkOrderTest, ATreeTooLargeForTheCacheFileKeepsWhatFits) {
 }
 
 }  // namespace
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -8,7 +8,7 @@
 #include "ztree/tree_path.h"
 #include "ztree/tree_screen_fixture.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 using platform::keys::kDown;
@@ -421,4 +421,4 @@ TEST_F(ZtreeTwoDrives, ACacheFileCopiedFromAnotherDriveIsNotUsed) {
 }
 
 }  // namespace
-}  // namespace crv::windows
+}  // namespace crv::ztree

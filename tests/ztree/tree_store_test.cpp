@@ -13,7 +13,7 @@
 #include "ztree/tree_cache.h"
 #include "ztree/tree_path.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -225,4 +225,4 @@ TEST_F(TreeCacheTest, DamagedFilesAreNotTrusted) {
 }
 
 }  // namespace
-}  // namespace crv::windows
+}  // namespace crv::ztree
