@@ -15,7 +15,7 @@
 #include "report/report_text.h"
 #include "shell/settings_state.h"
 
-namespace crv::batch {
+namespace crv::report {
 
 inline constexpr std::string_view kReportFailedMessage =
     "Error creating/writing report file. Reporting turned off...";
@@ -76,4 +76,4 @@ class ReportFile {
   ReportFailureNotice& notice_;
 };
 
-}  // namespace crv::batch
+}  // namespace crv::report

@@ -344,9 +344,9 @@ TEST(ServeProcess, ServesEveryCommandOfTheOtherComputerAndLinksAgainAfterItQuits
        [](ServeRig& r) {
          return r.a->run([](Computer& c) {
            link::CableViewLink view(c.cable_link);
-           std::vector<uint8_t> buffer(batch::kViewReadBytes);
-           const batch::ViewRead got = view.request_view_window("KEEP.DAT", 99990, buffer);
-           return got.status == batch::ViewReadStatus::kOk && got.count == 10 &&
+           std::vector<uint8_t> buffer(viewer::kViewReadBytes);
+           const viewer::ViewRead got = view.request_view_window("KEEP.DAT", 99990, buffer);
+           return got.status == viewer::ViewReadStatus::kOk && got.count == 10 &&
                   std::string(buffer.begin(), buffer.begin() + 10) ==
                       random_bytes(100000, 2).substr(99990);
          });
