@@ -1,13 +1,13 @@
 # Sourced by run.sh and test.sh: makes sure the Debian packages a task needs
 # are present, installing them when we run as root.
 # Building and running Corvane:
-crv_build_packages="cmake g++ make libncurses-dev nasm"
+crv_build_packages="cmake g++ make libncurses-dev nasm zlib1g-dev"
 # The two-computer demo:
 crv_demo_packages="tmux"
 # The tests: GoogleTest, the benches, the terminal tests in tmux, xattrs,
 # the DOSBox tests; clang and libclang-rt-dev (its sanitizer and fuzzer
 # runtimes, packed apart from it) build the fuzz targets that the tests run.
-crv_test_packages="libgtest-dev libbenchmark-dev tmux attr dosbox dosfstools mtools clang libclang-rt-dev"
+crv_test_packages="libgtest-dev libbenchmark-dev tmux attr dosbox dosfstools mtools clang libclang-rt-dev busybox"
 crv_need_deps() {  # package...
   local missing=()
   for p in "$@"; do

@@ -38,7 +38,7 @@ void ComputerCopyShell::set_remote_in_control(bool on) { c_.shell.remote_in_cont
 void ComputerCopyShell::redraw_main_screen() { shell::redraw_main_screen(c_); }
 bool ComputerCopyShell::send_cursor_state() { return c_.peer->send_cursor(); }
 
-ComputerCopyContext::ComputerCopyContext(shell::Computer& c, ReportFile& report_file)
+ComputerCopyContext::ComputerCopyContext(shell::Computer& c, report::ReportFile& report_file)
     : report(report_file), shell(c), ctx{c.windows, state, report, shell, &c.cable_link.protocol()} {}
 
 }  // namespace crv::batch

@@ -48,7 +48,7 @@ class ComputerCopyShell final : public commands::CopyShell {
 
 // A copy context made from the computer, on its cable link's block protocol.
 struct ComputerCopyContext {
-  ComputerCopyContext(shell::Computer& c, ReportFile& report);
+  ComputerCopyContext(shell::Computer& c, report::ReportFile& report);
   commands::CopyState state;
   commands::ReportFileCopyReport report;
   ComputerCopyShell shell;

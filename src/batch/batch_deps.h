@@ -12,7 +12,7 @@ namespace crv::batch {
 struct BatchDeps {
   options::OptionsScreen& options;
   options::OptionsHost& options_host;
-  ReportFile& report;
+  report::ReportFile& report;
   BatchCopy& copy;
 };
 

@@ -16,7 +16,7 @@ namespace crv::batch {
 struct BatchSetup {
   options::OptionsScreen& options;
   options::OptionsHost& options_host;
-  ReportFile& report;
+  report::ReportFile& report;
   // The copy context the shell's copy commands use; without one the batch
   // makes its own from the computer.
   commands::CopyContext* copy = nullptr;

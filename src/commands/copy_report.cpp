@@ -17,7 +17,7 @@ std::string report_dir(std::string_view dir) {
 
 void ReportFileCopyReport::work_list(std::string_view source_dir, std::string_view target_dir,
                                      bool into_right_window, std::span<const Entry> entries) {
-  std::vector<batch::ReportEntry> lines;
+  std::vector<report::ReportEntry> lines;
   lines.reserve(entries.size());
   for (const Entry& e : entries) lines.push_back({e.decision, e.name});
   const std::string source = report_dir(source_dir);
@@ -27,7 +27,7 @@ void ReportFileCopyReport::work_list(std::string_view source_dir, std::string_vi
 
 void ReportFileCopyReport::copy_summary(const CopyCounters& c, bool simulated, bool aborted,
                                         bool target_full, CopyCheck check) {
-  batch::CopySummaryReport s;
+  report::CopySummaryReport s;
   s.date_rejected = c.date_rejected;
   s.same_age = c.same_age;
   s.target_newer = c.target_newer;

@@ -8,14 +8,14 @@ namespace crv::commands {
 
 class ReportFileCopyReport final : public CopyReport {
  public:
-  explicit ReportFileCopyReport(batch::ReportFile& file) : file_(file) {}
+  explicit ReportFileCopyReport(report::ReportFile& file) : file_(file) {}
   void work_list(std::string_view source_dir, std::string_view target_dir, bool into_right_window,
                  std::span<const Entry> entries) override;
   void copy_summary(const CopyCounters& c, bool simulated, bool aborted, bool target_full,
                     CopyCheck check) override;
 
  private:
-  batch::ReportFile& file_;
+  report::ReportFile& file_;
 };
 
 }  // namespace crv::commands

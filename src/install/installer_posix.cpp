@@ -5,6 +5,7 @@
 #include "install/installer_posix_texts.h"
 #include "install/shell_text.h"
 #include "link/port_driver_tables.h"
+#include "platform/gzip_compress.h"
 
 namespace crv::install {
 namespace {
@@ -105,12 +106,49 @@ PosixOutcome PosixInstall::fail(std::string_view message) {
   return PosixOutcome::kFailed;
 }
 
+std::optional<bool> PosixInstall::choose_decoder() {
+  const auto base64 = shell_.run(pt::kBase64Command, timing_.command_ms);
+  if (!base64) return std::nullopt;
+  if (*base64 == 0) {
+    printf_decoder_ = false;
+    return true;
+  }
+  const auto printf = shell_.run(pt::kPrintfCommand, timing_.command_ms);
+  if (!printf) return std::nullopt;
+  printf_decoder_ = true;
+  return *printf == 0;
+}
+
+std::string PosixInstall::chunk_command(std::span<const uint8_t> chunk) const {
+  const std::string decode =
+      printf_decoder_ ? "{\n" + printf_lines(chunk, kPrintfLineChars) + "} > \"$crv_p.c\"\n"
+                      : "base64 -d > \"$crv_p.c\" <<'" + std::string(pt::kHeredocEnd) + "'\n" +
+                            base64_lines(chunk, kShellLineChars) + std::string(pt::kHeredocEnd) +
+                            "\n";
+  return decode + "[ \"$(cksum < \"$crv_p.c\")\" = \"" + cksum_answer(chunk) +
+         "\" ] && cat \"$crv_p.c\" >> \"$crv_p\"";
+}
+
+std::optional<std::vector<uint8_t>> PosixInstall::packed_for_line(
+    std::span<const uint8_t> program) {
+  // The far gzip must take back a stream of ours, sent as printf text.
+  static constexpr std::string_view kProbeText = "crv";
+  const auto probe = platform::gzip_compress(std::span(
+      reinterpret_cast<const uint8_t*>(kProbeText.data()), kProbeText.size()));
+  if (probe.empty()) return std::vector<uint8_t>{};
+  const auto gunzips = shell_.run("[ \"$({\n" + printf_lines(probe, kPrintfLineChars) +
+                                      "} | gzip -dc 2>/dev/null)\" = " + std::string(kProbeText) +
+                                      " ]",
+                                  timing_.command_ms);
+  if (!gunzips) return std::nullopt;
+  if (*gunzips != 0) return std::vector<uint8_t>{};
+  auto packed = platform::gzip_compress(program);
+  if (packed.size() >= program.size()) packed.clear();
+  return packed;
+}
+
 bool PosixInstall::send_chunk(std::span<const uint8_t> chunk) {
-  const std::string lines = base64_lines(chunk, kShellLineChars);
-  const std::string command = "base64 -d > \"$crv_p.c\" <<'" + std::string(pt::kHeredocEnd) +
-                              "'\n" + lines + std::string(pt::kHeredocEnd) +
-                              "\n[ \"$(cksum < \"$crv_p.c\")\" = \"" + cksum_answer(chunk) +
-                              "\" ] && cat \"$crv_p.c\" >> \"$crv_p\"";
+  const std::string command = chunk_command(chunk);
   for (int i = 0; i < timing_.chunk_tries; ++i) {
     const auto status = shell_.run(command, timing_.command_ms + line_ms(command.size(), baud_));
     if (status == 0) return true;
@@ -135,26 +173,41 @@ PosixOutcome PosixInstall::install(const std::string& uname_sm, const PosixInsta
   const auto tools = shell_.run(pt::kToolsCommand, timing_.command_ms);
   if (!tools) return fail(pt::kNotAnswering);
   if (*tools != 0) return fail(pt::kNoTools);
+  const auto decoder = choose_decoder();
+  if (!decoder) return fail(pt::kNotAnswering);
+  if (!*decoder) return fail(pt::kNoTools);
   const auto temp = shell_.run(pt::kTempCommand, timing_.command_ms);
   if (!temp) return fail(pt::kNotAnswering);
   if (*temp != 0) return fail(pt::kNoRoom);
 
+  const auto packed = packed_for_line(in.program);
+  if (!packed) return fail(pt::kNotAnswering);
+  const bool gzipped = !packed->empty();
+  const std::span<const uint8_t> sent = gzipped ? std::span<const uint8_t>(*packed) : in.program;
+
   screen_.clear_work_area();
   screen_.draw_progress_scale();
   screen_.start_bar(pt::kSendingProgram, ui::Colour::kHiLight);
-  const size_t chunks = std::max<size_t>(1, (in.program.size() + kShellChunkBytes - 1) / kShellChunkBytes);
+  if (printf_decoder_) {
+    screen_.show_message(pt::kStepRow, pt::kPrintfDecoder);
+  } else if (gzipped) {
+    screen_.show_message(pt::kStepRow, with_marks(pt::kGzipped, std::to_string(sent.size() / 1024),
+                                                  std::to_string(in.program.size() / 1024)));
+  }
+  const size_t chunks = std::max<size_t>(1, (sent.size() + kShellChunkBytes - 1) / kShellChunkBytes);
   int cells = 0;
   for (size_t i = 0; i < chunks; ++i) {
     const size_t from = i * kShellChunkBytes;
-    const auto chunk =
-        in.program.subspan(from, std::min(kShellChunkBytes, in.program.size() - from));
+    const auto chunk = sent.subspan(from, std::min(kShellChunkBytes, sent.size() - from));
     if (!send_chunk(chunk)) return fail(pt::kDamaged);
     const int want = static_cast<int>((i + 1) * install_text::kBarCells / chunks);
     for (; cells < want; ++cells) screen_.step_bar(install_text::kProgramBarRow);
   }
 
   step(pt::kChecking);
-  const std::string finish = "[ \"$(cksum < \"$crv_p\")\" = \"" + cksum_answer(in.program) +
+  const std::string unpack =
+      gzipped ? "gzip -dc < \"$crv_p\" > \"$crv_p.c\" && mv -f \"$crv_p.c\" \"$crv_p\" && " : "";
+  const std::string finish = unpack + "[ \"$(cksum < \"$crv_p\")\" = \"" + cksum_answer(in.program) +
                              "\" ] && chmod 700 \"$crv_p\" && mv -f \"$crv_p\" \"" +
                              std::string(pt::kProgramPath) + "\" && rm -f \"$crv_p.c\"";
   const auto whole = shell_.run(finish, timing_.command_ms + line_ms(in.program.size() / 8, baud_));

@@ -1,10 +1,12 @@
 #pragma once
 // Remote install onto a Linux box whose serial login console is on the other
 // end of the line: the shell there is recognised by a probe, the machine
-// type checked, the program sent as base64 lines in chunks that the far
-// shell checks with cksum (a damaged chunk goes again), the whole file
+// type checked, the program sent as base64 lines (printf lines where the
+// box has no base64) in chunks that the far shell checks with cksum (a
+// damaged chunk goes again), the whole file
 // checked, made executable and renamed only then, and `crv --serve` started
-// in place of the shell on that same tty. Every failure restores the shell
+// in place of the shell on that same tty. Where the far box has gzip, the
+// program goes compressed and is unpacked there before the whole check. Every failure restores the shell
 // (echo, history) and removes the temporary file.
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "install/installer_screen.h"
 #include "install/shell_line.h"
@@ -56,6 +59,12 @@ class PosixInstall {
 
  private:
   PosixOutcome fail(std::string_view message);
+  // Which decoder the far shell has; false when it has neither.
+  std::optional<bool> choose_decoder();
+  std::string chunk_command(std::span<const uint8_t> chunk) const;
+  // The program as it goes on the line: gzip'ed where the far shell's gzip
+  // takes our stream back and that is shorter, else as it is.
+  std::optional<std::vector<uint8_t>> packed_for_line(std::span<const uint8_t> program);
   bool send_chunk(std::span<const uint8_t> chunk);
   void step(std::string_view text);
 
@@ -64,10 +73,12 @@ class PosixInstall {
   PosixInstallTiming timing_;
   bool changed_ = false;  // echo or history changed, or the temporary made
   uint32_t baud_ = 115200;
+  bool printf_decoder_ = false;  // no base64 there: printf lines instead
 };
 
 // The bytes of the program go in chunks of this size, each checked there.
 inline constexpr size_t kShellChunkBytes = 8192;
 inline constexpr size_t kShellLineChars = 76;
+inline constexpr size_t kPrintfLineChars = 120;
 
 }  // namespace crv::install

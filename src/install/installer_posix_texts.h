@@ -16,6 +16,9 @@ inline constexpr std::string_view kFound = "REMOTE is a shell on ";  // + "Linux
 inline constexpr std::string_view kEchoOff = "Turning off the echo of the REMOTE shell...";
 inline constexpr std::string_view kTools = "Checking base64, cksum and mktemp on REMOTE...";
 inline constexpr PlacedText kSendingProgram{install_text::kProgramBarRow, 2, "Sending crv       "};
+inline constexpr std::string_view kPrintfDecoder =
+    "REMOTE has no base64: the program goes as printf text (slower).";
+inline constexpr std::string_view kGzipped = "Compressed for REMOTE's gzip: % KB of @ KB.";
 inline constexpr std::string_view kChecking = "Checking the whole program on REMOTE...";
 inline constexpr std::string_view kStarting = "Starting crv --serve on REMOTE...";
 
@@ -23,7 +26,7 @@ inline constexpr std::string_view kWrongMachine =
     "\a\a\r\nError: REMOTE is %; this Corvane is built for @.\r\n"
     "       Install a Corvane built for the REMOTE machine type.";
 inline constexpr std::string_view kNoTools =
-    "\a\a\r\nError: REMOTE shell lacks base64, cksum or mktemp.\r\n"
+    "\a\a\r\nError: REMOTE shell lacks cksum, mktemp, or both base64 and printf.\r\n"
     "       The shell was left as it was.";
 inline constexpr std::string_view kNoRoom =
     "\a\a\r\nError: Cannot create a file in the REMOTE home directory.\r\n"
@@ -46,8 +49,12 @@ inline constexpr std::string_view kProbeExpression = "$(uname -sm)";
 inline constexpr std::string_view kEchoOffCommand =
     "crv_h=$(set +o | grep ' history$'); set +o history 2>/dev/null; stty -echo";
 inline constexpr std::string_view kToolsCommand =
-    "command -v base64 >/dev/null && command -v cksum >/dev/null && "
-    "command -v mktemp >/dev/null";
+    "command -v cksum >/dev/null && command -v mktemp >/dev/null";
+// The decoders, each tried on a known text: base64 (coreutils or busybox),
+// else the shell's own printf with octal escapes.
+inline constexpr std::string_view kBase64Command =
+    "[ \"$(echo Y3J2 | base64 -d 2>/dev/null)\" = crv ]";
+inline constexpr std::string_view kPrintfCommand = "[ \"$(printf '\\143\\162\\166')\" = crv ]";
 inline constexpr std::string_view kTempCommand =
     "mkdir -p \"$HOME/.corvane\" && crv_p=$(mktemp \"$HOME/.corvane/crv.part.XXXXXX\")";
 inline constexpr std::string_view kRestoreCommand =

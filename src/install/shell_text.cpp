@@ -1,6 +1,7 @@
 #include "install/shell_text.h"
 
 #include <array>
+#include <string_view>
 
 namespace crv::install {
 namespace {
@@ -45,6 +46,33 @@ std::string base64_lines(std::span<const uint8_t> bytes, size_t line_chars) {
     }
   }
   if (in_line != 0) out += '\n';
+  return out;
+}
+
+std::string printf_lines(std::span<const uint8_t> bytes, size_t line_chars) {
+  static constexpr std::string_view kEscaped = "'\\%!";
+  std::string out;
+  std::string line;
+  const auto end_line = [&] {
+    if (line.empty()) return;
+    out += "printf '" + line + "'\n";
+    line.clear();
+  };
+  for (const uint8_t b : bytes) {
+    const bool plain = b >= 0x20 && b <= 0x7E &&
+                       kEscaped.find(static_cast<char>(b)) == std::string_view::npos &&
+                       !(b == '-' && line.empty());
+    if (plain) {
+      line += static_cast<char>(b);
+    } else {
+      line += '\\';
+      line += static_cast<char>('0' + (b >> 6));
+      line += static_cast<char>('0' + ((b >> 3) & 7));
+      line += static_cast<char>('0' + (b & 7));
+    }
+    if (line.size() >= line_chars) end_line();
+  }
+  end_line();
   return out;
 }
 

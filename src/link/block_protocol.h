@@ -101,7 +101,7 @@ class BlockProtocol {
   std::optional<uint8_t> receive_answer(bool stop_on_key);
   bool wait_ack_seen();
   uint8_t send_chunk(std::span<const uint8_t> chunk);
-  bool receive_chunk(std::span<uint8_t> chunk, uint8_t& checksum);
+  bool receive_chunk(std::span<uint8_t> chunk, uint8_t& checksum, uint64_t deadline_us = 0);
   bool take_command_block();
 
   // Checked frames (block_protocol_checked.cpp).

@@ -35,6 +35,13 @@ constexpr uint64_t kSilentForEscUs = 1'000'000;
 constexpr int kDoneAttempts = 3;
 // A parallel byte takes about this long on the cable.
 constexpr uint64_t kParallelByteUs = 20;
+// A serial chunk, once begun, is whole within this many times its line
+// time plus the slack (a sender held up by a busy host). Bytes that keep
+// trickling in for longer are no chunk: a sender whose reply the line
+// damaged asks again every so often, and its request frames must not hold
+// the receiver in a chunk for as long as it keeps asking.
+constexpr uint64_t kChunkLineTimes = 4;
+constexpr uint64_t kChunkSlackUs = 2'000'000;
 
 uint64_t byte_time_us(PortDriver& d) {
   if (!d.is_serial()) return kParallelByteUs;
@@ -65,13 +72,20 @@ bool is_reply_code(uint8_t b) { return b == kReplySend || b == kReplyDone || b =
 
 // The last well-formed reply for block `id` that arrives by `deadline_us`;
 // once one is in, only what is already waiting is looked at, so a reply
-// that was repeated is answered once.
-std::optional<Reply> read_reply(PortDriver& d, uint16_t id, uint64_t deadline_us) {
+// that was repeated is answered once. A checked block request from the
+// other side ends the wait at once, with `block_request` set.
+std::optional<Reply> read_reply(PortDriver& d, uint16_t id, uint64_t deadline_us,
+                                bool& block_request) {
   std::optional<Reply> latest;
+  block_request = false;
   for (;;) {
     const uint64_t until = latest ? d.clock().monotonic_us() : deadline_us;
     const auto first = d.receive_byte_until(until);
     if (!first) return latest;
+    if (*first == kCheckedBlockRequest && !latest) {
+      block_request = true;
+      return latest;
+    }
     if (!is_reply_code(*first)) continue;
     std::array<uint8_t, kReplyFrameSize> f{};
     f[0] = *first;
@@ -223,7 +237,19 @@ SendResult BlockProtocol::send_checked_data(std::span<const uint8_t> data, uint1
       if (requests++ == kDataRequestAttempts) return SendResult::no_answer;
       send_frame(driver_, request);
     }
-    const auto reply = read_reply(driver_, id, driver_.deadline_after_units(kReceiveUnits));
+    bool block_request = false;
+    const auto reply =
+        read_reply(driver_, id, driver_.deadline_after_units(kReceiveUnits), block_request);
+    if (block_request) {
+      // The other side sends again the block this side took just before
+      // this data (the line damaged this side's ACK), and it will wait for
+      // the data only once that block is acknowledged: it gets its ACK as a
+      // duplicate, and the request goes again. Anything new is refused, as
+      // in a collision.
+      driver_.send_byte(kBlockReady);
+      take_checked_command_block(true);
+      continue;
+    }
     if (!reply) {
       const uint64_t still_us = clock.monotonic_us() - last_heard;
       if (answered && still_us >= bound_us) return SendResult::refused;
@@ -327,8 +353,12 @@ BlockProtocol::ChunkResult BlockProtocol::receive_checked_chunk(uint16_t id, uin
                                                                 std::span<uint8_t> chunk) {
   if (!driver_.wait_input_until(driver_.clock().monotonic_us() + kChunkStartUs))
     return ChunkResult::kNone;
+  const uint64_t whole_by =
+      driver_.is_serial() ? driver_.clock().monotonic_us() + kChunkSlackUs +
+                                kChunkLineTimes * chunk.size() * byte_time_us(driver_)
+                          : 0;
   uint8_t sum = 0;
-  if (!receive_chunk(chunk, sum)) return ChunkResult::kCut;
+  if (!receive_chunk(chunk, sum, whole_by)) return ChunkResult::kCut;
   std::array<uint8_t, 4> trailer{};
   if (!read_bytes(driver_, trailer, 0)) return ChunkResult::kCut;
   std::array<uint8_t, 6> header{};

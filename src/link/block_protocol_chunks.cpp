@@ -133,7 +133,8 @@ uint8_t send_chunk_two_channel(PortDriver& driver, std::span<const uint8_t> chun
   return sum;
 }
 
-bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uint8_t& checksum) {
+bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uint8_t& checksum,
+                               uint64_t deadline_us) {
   platform::SerialDevice& dev = *driver.serial();
   platform::Clock& clock = driver.clock();
   const bool seven_wire = driver.seven_wire_enabled;
@@ -184,6 +185,7 @@ bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uin
     if (!bit_taken) spent_us += now - last;
     last = now;
     if (spent_us >= budget_us) return false;
+    if (deadline_us != 0 && now >= deadline_us) return false;
     if (event) {
       last_event = now;
     } else if (!seven_wire) {

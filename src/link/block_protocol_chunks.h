@@ -13,8 +13,10 @@ namespace crv::link {
 // Serial: the UART sends from the front of the chunk while the handshake lines
 // carry bytes from the back; returns the checksum to send.
 uint8_t send_chunk_two_channel(PortDriver& driver, std::span<const uint8_t> chunk);
-// Fills `chunk` from both channels; false when a wait ran out.
-bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uint8_t& checksum);
+// Fills `chunk` from both channels; false when a wait ran out, or when the
+// chunk is not whole by `deadline_us` (0: no bound on the whole chunk).
+bool receive_chunk_two_channel(PortDriver& driver, std::span<uint8_t> chunk, uint8_t& checksum,
+                               uint64_t deadline_us = 0);
 
 // Sum of the UART bytes and of the bytes that came over the handshake lines,
 // those being the last `line_bytes` of the chunk, less the lowest-addressed of

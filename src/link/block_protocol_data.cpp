@@ -27,8 +27,9 @@ uint8_t BlockProtocol::send_chunk(std::span<const uint8_t> chunk) {
   return 0;
 }
 
-bool BlockProtocol::receive_chunk(std::span<uint8_t> chunk, uint8_t& checksum) {
-  if (driver_.is_serial()) return receive_chunk_two_channel(driver_, chunk, checksum);
+bool BlockProtocol::receive_chunk(std::span<uint8_t> chunk, uint8_t& checksum,
+                                  uint64_t deadline_us) {
+  if (driver_.is_serial()) return receive_chunk_two_channel(driver_, chunk, checksum, deadline_us);
   if (driver_.is_parallel()) return receive_chunk_parallel(driver_, chunk, checksum);
   driver_.receive_byte();  // no port: the wait runs out
   return false;

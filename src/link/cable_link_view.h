@@ -15,10 +15,10 @@ namespace crv::link {
 // One window of a file of the other computer per request: the request sent
 // until it is acknowledged, the answer awaited, then the data block. A wait
 // that runs out drops the link and reads as kLinkLost.
-class CableViewLink final : public batch::RemoteViewLink {
+class CableViewLink final : public viewer::RemoteViewLink {
  public:
   explicit CableViewLink(CableLink& link) : link_(link) {}
-  batch::ViewRead request_view_window(std::string_view name, uint32_t offset,
+  viewer::ViewRead request_view_window(std::string_view name, uint32_t offset,
                                       std::span<uint8_t> buffer) override;
 
  private:

@@ -1,6 +1,6 @@
 #include "report/report_file.h"
 
-namespace crv::batch {
+namespace crv::report {
 
 ReportFile::ReportFile(ReportServices services, records::SettingsState& settings,
                        ReportFailureNotice& notice)
@@ -109,4 +109,4 @@ bool ReportFile::report_copy_summary(const CopySummaryReport& summary) {
   return report_group(copy_summary_group(summary));
 }
 
-}  // namespace crv::batch
+}  // namespace crv::report

@@ -15,7 +15,7 @@
 #include "records/settings_state.h"
 #include "report/report_text.h"
 
-namespace crv::batch {
+namespace crv::report {
 
 inline constexpr std::string_view kReportFailedMessage =
     "Error creating/writing report file. Reporting turned off...";
@@ -77,4 +77,4 @@ class ReportFile {
   ReportFailureNotice& notice_;
 };
 
-}  // namespace crv::batch
+}  // namespace crv::report

@@ -1,6 +1,6 @@
 #include "report/report_notice.h"
 
-namespace crv::batch {
+namespace crv::report {
 
 void MessageLineReportNotice::report_failed() {
   console_.beep();
@@ -11,4 +11,4 @@ void MessageLineReportNotice::report_failed() {
   if (redraw_status_line_) redraw_status_line_();
 }
 
-}  // namespace crv::batch
+}  // namespace crv::report

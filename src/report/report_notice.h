@@ -9,7 +9,7 @@
 #include "ui/console.h"
 #include "ui/input.h"
 
-namespace crv::batch {
+namespace crv::report {
 
 class MessageLineReportNotice final : public ReportFailureNotice {
  public:
@@ -25,4 +25,4 @@ class MessageLineReportNotice final : public ReportFailureNotice {
   std::function<void()> redraw_status_line_;
 };
 
-}  // namespace crv::batch
+}  // namespace crv::report

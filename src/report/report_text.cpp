@@ -2,7 +2,7 @@
 
 #include "ui/number_format.h"
 
-namespace crv::batch {
+namespace crv::report {
 namespace {
 
 constexpr size_t kRuleWidth = 62;
@@ -184,4 +184,4 @@ ReportGroup copy_summary_group(const CopySummaryReport& s) {
   return g;
 }
 
-}  // namespace crv::batch
+}  // namespace crv::report

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace crv::batch {
+namespace crv::report {
 
 inline constexpr std::string_view kReportFileName = "CRV.RPT";
 
@@ -110,4 +110,4 @@ struct CopySummaryReport {
 
 ReportGroup copy_summary_group(const CopySummaryReport& summary);
 
-}  // namespace crv::batch
+}  // namespace crv::report

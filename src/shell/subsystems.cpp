@@ -22,7 +22,7 @@
 #include "ui/tables/handler_ids.h"
 #include "windows/read_listing.h"
 #include "windows/window_ops.h"
-#include "windows/ztree_install.h"
+#include "ztree/ztree_install.h"
 
 namespace crv::shell {
 namespace {
@@ -106,7 +106,7 @@ struct Subsystems {
   explicit Subsystems(Computer& c)
       : c_ref(c),
         notice(c.console, c.input, [&c] { draw_status_line(c); }),
-        report(batch::ReportServices{c.host.fs, c.host.process, c.host.clock,
+        report(report::ReportServices{c.host.fs, c.host.process, c.host.clock,
                                      c.shell.startup_directory},
                c.settings, notice),
         options_host(c),
@@ -115,24 +115,24 @@ struct Subsystems {
         hold(c.peer),
         remote_view(c.cable_link),
         help(c.console, c.input, hold),
-        viewer(batch::ViewerServices{c.console, c.input, c.menus, help, hold, c.host.fs,
+        viewer(viewer::ViewerServices{c.console, c.input, c.menus, help, hold, c.host.fs,
                                      c.host.process, c.shell.startup_directory, c.transfer_buffer,
                                      &remote_view, [&c] { draw_status_line(c); }}) {
     link::serve_views(c.cable_link, c.host.fs, c.transfer_buffer);
   }
 
   Computer& c_ref;
-  batch::MessageLineReportNotice notice;
-  batch::ReportFile report;
+  report::MessageLineReportNotice notice;
+  report::ReportFile report;
   ShellOptionsHost options_host;
   options::OptionsScreen options;
   ui::FollowingControlHold<PeerLink> hold;
   link::CableViewLink remote_view;
   ui::HelpScreens help;
-  batch::Viewer viewer;
+  viewer::Viewer viewer;
   batch::ComputerCopyContext copy{c_ref, report};
   std::shared_ptr<void> batch;
-  std::shared_ptr<windows::ZtreeScreen> ztree;
+  std::shared_ptr<ztree::ZtreeScreen> ztree;
 };
 
 Subsystems& subsystems_of(Computer& c) { return *static_cast<Subsystems*>(c.subsystems.get()); }
@@ -140,7 +140,7 @@ Subsystems& subsystems_of(Computer& c) { return *static_cast<Subsystems*>(c.subs
 bool run_options(Computer& c) { return subsystems_of(c).options.options_command(); }
 bool run_view(Computer& c) {
   return subsystems_of(c).viewer.view_command(
-      batch::view_target(c.window_model, c.right_window_local()));
+      viewer::view_target(c.window_model, c.right_window_local()));
 }
 bool run_show_report(Computer& c) { return subsystems_of(c).viewer.show_report_command(); }
 bool run_help(Computer& c) { return subsystems_of(c).help.main_screen_help(); }
@@ -185,7 +185,7 @@ void install_subsystems(Computer& c) {
   };
   install::install_remote_installer(c);
   c.hooks.show_help = [&s](ui::HelpSequence seq) { s.help.show_help(seq); };
-  s.ztree = windows::install_ztree(c);
+  s.ztree = ztree::install_ztree(c);
   c.hooks.open_report = [&c, &s] {
     const windows::WindowModel& m = c.window_model;
     s.report.report_start(m.left_header.path(), m.right_header.path());
@@ -193,7 +193,7 @@ void install_subsystems(Computer& c) {
   c.hooks.close_report = [&s] { s.report.report_stop(); };
   c.hooks.report_proceeded = [&s](uint8_t op) { s.report.report_proceeded(op); };
   c.hooks.write_report_line = [&c, &s](std::string_view line) {
-    if (c.settings.live.generate_report) s.report.report_group(batch::event_group(line, ""));
+    if (c.settings.live.generate_report) s.report.report_group(report::event_group(line, ""));
   };
 }
 

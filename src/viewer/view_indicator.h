@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace crv::batch {
+namespace crv::viewer {
 
 inline constexpr uint8_t kIndicatorUpArrow = 0x18;
 inline constexpr uint8_t kIndicatorDownArrow = 0x19;
@@ -25,4 +25,4 @@ constexpr int indicator_thumb(uint64_t total, uint64_t position, int cells) {
   return thumb > c ? cells : static_cast<int>(thumb);
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

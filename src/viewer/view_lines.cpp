@@ -1,6 +1,6 @@
 #include "viewer/view_lines.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 // The start of the hard line (the text after a line break) that holds the
@@ -74,4 +74,4 @@ uint64_t line_start_holding(ViewWindow& window, uint64_t offset) {
   return walk_to(window, hard_line_start(window, at), at, true);
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

@@ -9,7 +9,7 @@
 
 #include "viewer/view_window.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 
 inline constexpr int kViewColumns = 78;
 inline constexpr int kViewTabWidth = 8;
@@ -56,4 +56,4 @@ void layout_line(ViewWindow& window, uint64_t start, uint64_t end, CellFn&& cell
   }
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

@@ -4,7 +4,7 @@
 
 #include "platform/le_bytes.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 
 using namespace view_block;
 
@@ -35,4 +35,4 @@ ViewAnswer decode_view_answer(ConstViewBlock block) {
   return {.opened = true, .count = get_u16le(block, kCount)};
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace crv::batch {
+namespace crv::viewer {
 
 inline constexpr uint8_t kCmdView = 0x12;
 
@@ -57,4 +57,4 @@ std::optional<ViewRequest> decode_view_request(ConstViewBlock block);
 void encode_view_answer(ViewBlock block, const ViewAnswer& answer);
 ViewAnswer decode_view_answer(ConstViewBlock block);
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

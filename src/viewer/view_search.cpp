@@ -8,7 +8,7 @@
 #include "viewer/view_lines.h"
 #include "viewer/viewer.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 using ui::Colour;
@@ -153,4 +153,4 @@ void Viewer::show_not_found() {
   park_cursor();
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

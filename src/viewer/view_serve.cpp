@@ -4,7 +4,7 @@
 
 #include "viewer/view_source.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 
 bool is_plain_view_name(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
@@ -33,4 +33,4 @@ void serve_view_request(platform::DosFs& fs, ViewBlock block, std::span<uint8_t>
   channel.send_data(transfer_buffer.first(count));
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

@@ -10,7 +10,7 @@
 #include "platform/dos_fs.h"
 #include "viewer/view_request.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 
 // The sends the answer needs, supplied by the link.
 class ViewAnswerChannel {
@@ -36,4 +36,4 @@ bool is_plain_view_name(std::string_view name);
 void serve_view_request(platform::DosFs& fs, ViewBlock block, std::span<uint8_t> transfer_buffer,
                         ViewAnswerChannel& channel);
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

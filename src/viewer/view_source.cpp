@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-namespace crv::batch {
+namespace crv::viewer {
 
 ViewRead LocalViewSource::read_window(uint64_t offset, std::span<uint8_t> buffer) {
   const auto handle = fs_.open(path_, platform::OpenMode::kRead);
@@ -29,4 +29,4 @@ ViewRead RemoteViewSource::read_window(uint64_t offset, std::span<uint8_t> buffe
   return result;
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

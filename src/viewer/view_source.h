@@ -13,7 +13,7 @@
 #include "link/data_block_limit.h"
 #include "platform/dos_fs.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 
 // One read: at most this many bytes (a 16-bit count on the cable).
 inline constexpr size_t kViewReadBytes = link::kMaxDataBlock;
@@ -73,4 +73,4 @@ class RemoteViewSource final : public ViewSource {
   std::string name_;
 };
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

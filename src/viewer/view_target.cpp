@@ -2,7 +2,7 @@
 
 #include "windows/dir_entry.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 
 ViewTarget view_target(windows::WindowModel& model, bool right_window_local) {
   model.load_window_state();
@@ -22,4 +22,4 @@ ViewTarget view_target(windows::WindowModel& model, bool right_window_local) {
   return target;
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

@@ -5,11 +5,11 @@
 #include "viewer/viewer.h"
 #include "windows/window_model.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 
 // Loads the current window's working state (as every command does first) and
 // describes its cursor entry. An empty listing, an unreadable directory and a
 // missing listing all count as unreadable: there is nothing to view.
 ViewTarget view_target(windows::WindowModel& model, bool right_window_local);
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

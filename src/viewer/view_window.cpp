@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace crv::batch {
+namespace crv::viewer {
 
 void ViewWindow::reset(ViewSource* source) {
   source_ = source;
@@ -53,4 +53,4 @@ std::optional<uint8_t> ViewWindow::byte_outside(uint64_t offset) {
   return std::nullopt;
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

@@ -10,7 +10,7 @@
 
 #include "viewer/view_source.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 
 inline constexpr uint32_t kViewSlideBytes = 32768;
 
@@ -62,4 +62,4 @@ class ViewWindow {
   uint64_t reads_ = 0;
 };
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

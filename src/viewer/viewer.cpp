@@ -7,7 +7,7 @@
 #include "viewer/view_indicator.h"
 #include "viewer/view_lines.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 using ui::Colour;
@@ -95,13 +95,13 @@ bool Viewer::show_report_command() {
   reset_state();
   state_.show_report_mode = true;
   const auto location = records::locate_program_file(s_.process, s_.fs, s_.startup_directory);
-  const std::string path = location.path + std::string(kReportFileName);
+  const std::string path = location.path + std::string(report::kReportFileName);
   platform::FindBlock found;
   if (!s_.fs.find_first(path, kReportSearchAttributes, found)) {
     ui::Console& con = s_.console;
     con.clear_message_line();
     con.print_text(kCannotFindReport, Colour::kLoLight);
-    con.print_text(kReportFileName, Colour::kHiLight);
+    con.print_text(report::kReportFileName, Colour::kHiLight);
     s_.input.flush_then_pause();
     con.clear_message_line();
     if (s_.draw_status_line) s_.draw_status_line();
@@ -337,4 +337,4 @@ void Viewer::remove_highlight() {
   state_.highlight_row = 0;
 }
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

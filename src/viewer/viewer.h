@@ -26,7 +26,7 @@
 #include "viewer/view_source.h"
 #include "viewer/view_window.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 
 // Screen layout.
 inline constexpr int kViewTextTop = 1;
@@ -169,4 +169,4 @@ class Viewer {
   bool quit_ = false;
 };
 
-}  // namespace crv::batch
+}  // namespace crv::viewer

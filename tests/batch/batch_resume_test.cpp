@@ -104,8 +104,8 @@ class BatchFunctionResume : public BatchFixture {
     };
   }
 
-  MessageLineReportNotice notice{computer.console, computer.input};
-  ReportFile report_file{ReportServices{fs, process, clock, "C:\\"}, computer.settings, notice};
+  report::MessageLineReportNotice notice{computer.console, computer.input};
+  report::ReportFile report_file{report::ReportServices{fs, process, clock, "C:\\"}, computer.settings, notice};
   options::testing::RecordingOptionsHost options_host;
   options::OptionsScreen options{options::OptionsServices{computer.menus, computer.console,
                                                           computer.input, computer.settings,

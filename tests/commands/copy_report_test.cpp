@@ -7,19 +7,19 @@
 namespace crv::commands {
 namespace {
 
-struct SilentNotice final : batch::ReportFailureNotice {
+struct SilentNotice final : report::ReportFailureNotice {
   void report_failed() override {}
 };
 
 TEST(CopyReportFile, BatchesAndSummaryReachTheReport) {
-  batch::testing::ReportFs fs;
+  report::testing::ReportFs fs;
   fs.files["Z:\\CRV.EXE"] = "MZ";
-  batch::testing::ProgramAtProcess process{"Z:\\CRV.EXE"};
+  report::testing::ProgramAtProcess process{"Z:\\CRV.EXE"};
   platform::ManualClock clock;
   records::SettingsState settings;
   settings.live.generate_report = records::kYes;
   SilentNotice notice;
-  batch::ReportFile file{{fs, process, clock, "C:\\"}, settings, notice};
+  report::ReportFile file{{fs, process, clock, "C:\\"}, settings, notice};
   ASSERT_TRUE(file.report_start("C:\\SRC", "D:\\DST"));
   ReportFileCopyReport report(file);
   const CopyReport::Entry entries[] = {{kCopy, "A.TXT"}, {kReadOnly, "B.TXT"}};

@@ -25,8 +25,12 @@
 #include <thread>
 
 #include "install/installer_posix.h"
+#include "install/installer_posix_texts.h"
 #include "link/two_computer_fixture.h"
+#include "platform/system_clock.h"
 #include "platform/temp_tree.h"
+#include "platform/termios_serial.h"
+#include "support/process_test_helpers.h"
 
 namespace crv::install {
 namespace {
@@ -34,6 +38,9 @@ namespace {
 using link::testing::listing_names;
 using link::testing::Node;
 using shell::Computer;
+using test::eventually;
+using test::file_text;
+using test::random_bytes;
 using windows::Half;
 
 constexpr platform::BiosKey kF10{0x00, 0x44};
@@ -43,28 +50,8 @@ constexpr platform::BiosKey kLeft{0x00, 0x4B};
 constexpr platform::BiosKey kHome{0x00, 0x47};
 constexpr platform::BiosKey kDown{0x00, 0x50};
 
+constexpr const char* kBusybox = "/usr/bin/busybox";
 const std::string kNullModem = std::string(CRV_SOURCE_DIR) + "/../shared/tools/nullmodem.py";
-
-std::string file_text(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string random_bytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& ch : s) ch = static_cast<char>(rng());
-  return s;
-}
-
-bool eventually(const std::function<bool()>& pred, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
 
 void stop_child(pid_t& pid, int sig) {
   if (pid <= 0) return;
@@ -97,9 +84,12 @@ class SerialConsoleRig {
 
   bool cable_ready() const { return ready_; }
 
-  // bash on end B, with `path_first` (a directory) first in its PATH.
-  void start_shell(const std::string& path_first = "") {
-    const std::string path = (path_first.empty() ? "" : path_first + ":") + "/usr/bin:/bin";
+  // bash (or busybox sh, as on many boards) on end B, with `path_first` (a
+  // directory) first in its PATH, or as its whole PATH when `path_only`.
+  void start_shell(const std::string& path_first = "", bool path_only = false,
+                   bool busybox = false) {
+    const std::string path =
+        path_only ? path_first : (path_first.empty() ? "" : path_first + ":") + "/usr/bin:/bin";
     shell_pid_ = fork();
     if (shell_pid_ == 0) {
       setsid();
@@ -124,6 +114,7 @@ class SerialConsoleRig {
       setenv("TERM", "dumb", 1);
       setenv("PS1", "$ ", 1);
       chdir(far_home.c_str());
+      if (busybox) execl(kBusybox, "sh", "-i", static_cast<char*>(nullptr));
       execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -291,6 +282,90 @@ TEST(PosixConsole, F10InstallsServesInPlaceOfTheShellAndADirectoryCrossesBothWay
   EXPECT_EQ(arrived(a.tree.root(), "FARDIR/DEEP/TWO.TXT"), "two\r\n");
   EXPECT_FALSE(a.keys.starved());
 }
+
+// Keeps every text the screen showed, row by row, at each present.
+struct ShownText final : platform::Display {
+  void present(const platform::TextScreen& s) override {
+    for (int r = 0; r < platform::kScreenRows; ++r) {
+      std::string row;
+      for (int c = 0; c < platform::kScreenCols; ++c) row += static_cast<char>(s.cell(r, c).ch);
+      shown += row + "\n";
+    }
+  }
+  void beep() override {}
+  void suspend() override {}
+  void resume() override {}
+  bool has_colours() const override { return true; }
+  std::string shown;
+};
+
+// The far shell's tools decide how the program goes: base64 lines, or
+// printf lines without base64, compressed where gzip is there. The PATH
+// holds /usr/bin's tools without the ones a case leaves out. The program
+// here is a small script with every byte value after its `exit`, so that
+// the test sees it arrive whole and then run in place of the shell.
+struct ToolsCase {
+  const char* name;
+  bool busybox;
+  std::vector<std::string> missing;
+  std::string_view shown;  // the F10 screen says how the program goes
+};
+
+class PosixConsoleTools : public ::testing::TestWithParam<ToolsCase> {};
+
+TEST_P(PosixConsoleTools, TheProgramArrivesWholeByWhatTheBoxHasAndRuns) {
+  const ToolsCase& tc = GetParam();
+  if (tc.busybox && !std::filesystem::exists(kBusybox)) GTEST_SKIP() << "no " << kBusybox;
+  SerialConsoleRig rig;
+  REQUIRE_CABLE(rig);
+  const std::string bin = rig.root.root() + "/bin";
+  std::filesystem::create_directories(bin);
+  for (const auto& e : std::filesystem::directory_iterator("/usr/bin")) {
+    const std::string name = e.path().filename().string();
+    if (std::find(tc.missing.begin(), tc.missing.end(), name) == tc.missing.end())
+      std::filesystem::create_symlink(e.path(), bin + "/" + name);
+  }
+  rig.start_shell(bin, true, tc.busybox);
+
+  std::string program = "#!/bin/sh\necho \"served $*\" > \"$HOME/served\"\nexit 0\n";
+  for (int i = 0; i < 256; ++i) program += static_cast<char>(i);
+  program += random_bytes(4000, 3);
+  for (int i = 0; i < 2000; ++i) program += "line " + std::to_string(i % 50) + "\n";
+  const std::vector<uint8_t> bytes(program.begin(), program.end());
+
+  std::string error;
+  auto serial = platform::TermiosSerial::open(rig.line_a, error, rig.root.root());
+  ASSERT_TRUE(serial) << error;
+  ASSERT_TRUE(serial->set_speed(115200));
+  platform::SystemClock clock;
+  platform::TextScreen text;
+  ShownText display;
+  records::SettingsRecord settings;
+  ui::Console console{text, display, clock, settings};
+  InstallerScreen screen(console);
+  ShellLine shell(*serial, clock, 12345);
+  PosixInstall posix(shell, screen);
+  const auto found = posix.probe();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(posix.install(*found, {bytes, 7}), PosixOutcome::kInstalled) << display.shown;
+  EXPECT_NE(display.shown.find(tc.shown), std::string::npos) << display.shown;
+
+  EXPECT_TRUE(eventually([&] { return !file_text(rig.far_home + "/served").empty(); },
+                         std::chrono::seconds(30)));
+  EXPECT_EQ(file_text(rig.far_home + "/served").substr(0, 30), "served --serve --com 1=/dev/tt");
+  EXPECT_EQ(file_text(rig.far_home + "/.corvane/crv"), program);
+  const auto perms = std::filesystem::status(rig.far_home + "/.corvane/crv").permissions();
+  EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , PosixConsoleTools,
+    ::testing::Values(
+        ToolsCase{"BashWithGzip", false, {}, "Compressed for REMOTE's gzip: "},
+        ToolsCase{"BashWithoutBase64", false, {"base64"}, posix_text::kPrintfDecoder},
+        ToolsCase{"BusyboxShWithoutBase64OrGzip", true, {"base64", "gzip"},
+                  posix_text::kPrintfDecoder}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct FailCase {
   const char* name;

@@ -336,20 +336,20 @@ TEST_F(TwoComputerTest, ViewReadsAFileOfTheOtherComputerWindowByWindow) {
   const auto read = [&](std::string name, uint32_t offset) {
     return t.a.run([name, offset](Computer& c) {
       CableViewLink view(c.cable_link);
-      std::vector<uint8_t> buffer(batch::kViewReadBytes);
-      const batch::ViewRead r = view.request_view_window(name, offset, buffer);
-      buffer.resize(r.status == batch::ViewReadStatus::kOk ? r.count : 0);
+      std::vector<uint8_t> buffer(viewer::kViewReadBytes);
+      const viewer::ViewRead r = view.request_view_window(name, offset, buffer);
+      buffer.resize(r.status == viewer::ViewReadStatus::kOk ? r.count : 0);
       return std::pair{r.status, std::string(buffer.begin(), buffer.end())};
     });
   };
   const auto first = read("LONG.TXT", 0);
-  ASSERT_EQ(first.first, batch::ViewReadStatus::kOk);
-  EXPECT_EQ(first.second, text.substr(0, batch::kViewReadBytes));
+  ASSERT_EQ(first.first, viewer::ViewReadStatus::kOk);
+  EXPECT_EQ(first.second, text.substr(0, viewer::kViewReadBytes));
   const auto last = read("LONG.TXT", 70000);
-  ASSERT_EQ(last.first, batch::ViewReadStatus::kOk);
+  ASSERT_EQ(last.first, viewer::ViewReadStatus::kOk);
   EXPECT_EQ(last.second, text.substr(70000));
-  EXPECT_EQ(read("NONE.TXT", 0).first, batch::ViewReadStatus::kCannotOpen);
-  EXPECT_EQ(read("..\\X.TXT", 0).first, batch::ViewReadStatus::kCannotOpen);
+  EXPECT_EQ(read("NONE.TXT", 0).first, viewer::ViewReadStatus::kCannotOpen);
+  EXPECT_EQ(read("..\\X.TXT", 0).first, viewer::ViewReadStatus::kCannotOpen);
   EXPECT_TRUE(mirrored(t.a, t.b));
 }
 

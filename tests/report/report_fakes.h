@@ -12,7 +12,7 @@
 #include "platform/process.h"
 #include "support/dos_fs_stub.h"
 
-namespace crv::batch::testing {
+namespace crv::report::testing {
 
 class ReportFs final : public test::DosFsStub {
  public:
@@ -122,4 +122,4 @@ class ProgramAtProcess final : public platform::Process {
   std::string program_path_;
 };
 
-}  // namespace crv::batch::testing
+}  // namespace crv::report::testing

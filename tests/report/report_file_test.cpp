@@ -4,7 +4,7 @@
 
 #include "report/report_fakes.h"
 
-namespace crv::batch {
+namespace crv::report {
 namespace {
 
 using testing::ProgramAtProcess;
@@ -306,4 +306,4 @@ TEST_F(ReportFileTest, AReportThatCannotBeCreatedTurnsReportingOff) {
 }
 
 }  // namespace
-}  // namespace crv::batch
+}  // namespace crv::report

@@ -4,7 +4,7 @@
 
 #include "ui/ui_fixture.h"
 
-namespace crv::batch {
+namespace crv::report {
 namespace {
 
 // Keeps what row 23 showed each time the screen was presented.
@@ -46,4 +46,4 @@ TEST(ReportNotice, BeepsShowsTheMessageForThePauseThenClearsAndRedrawsTheStatusL
 }
 
 }  // namespace
-}  // namespace crv::batch
+}  // namespace crv::report

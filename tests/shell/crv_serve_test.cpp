@@ -27,6 +27,7 @@
 #include "link/two_computer_fixture.h"
 #include "platform/host_directory.h"
 #include "platform/temp_tree.h"
+#include "support/process_test_helpers.h"
 
 namespace crv::shell {
 namespace {
@@ -34,6 +35,9 @@ namespace {
 using link::testing::listing_names;
 using link::testing::listing_tags;
 using link::testing::Node;
+using test::eventually;
+using test::file_text;
+using test::random_bytes;
 using windows::Half;
 
 constexpr platform::BiosKey kEnter{0x0D, 0x1C};
@@ -41,29 +45,6 @@ constexpr platform::BiosKey kRight{0x00, 0x4D};
 constexpr platform::BiosKey kLeft{0x00, 0x4B};
 constexpr platform::BiosKey kDown{0x00, 0x50};
 constexpr platform::BiosKey kHome{0x00, 0x47};
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string random_bytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (char& ch : s) ch = static_cast<char>(rng());
-  return s;
-}
-
-// Until `pred` holds or `limit` passes, looking every 20 ms.
-bool eventually(const std::function<bool()>& pred,
-                std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!pred()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
 
 bool partial_files_in(const std::string& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -363,9 +344,9 @@ TEST(ServeProcess, ServesEveryCommandOfTheOtherComputerAndLinksAgainAfterItQuits
        [](ServeRig& r) {
          return r.a->run([](Computer& c) {
            link::CableViewLink view(c.cable_link);
-           std::vector<uint8_t> buffer(batch::kViewReadBytes);
-           const batch::ViewRead got = view.request_view_window("KEEP.DAT", 99990, buffer);
-           return got.status == batch::ViewReadStatus::kOk && got.count == 10 &&
+           std::vector<uint8_t> buffer(viewer::kViewReadBytes);
+           const viewer::ViewRead got = view.request_view_window("KEEP.DAT", 99990, buffer);
+           return got.status == viewer::ViewReadStatus::kOk && got.count == 10 &&
                   std::string(buffer.begin(), buffer.begin() + 10) ==
                       random_bytes(100000, 2).substr(99990);
          });

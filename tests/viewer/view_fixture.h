@@ -34,7 +34,7 @@
 #include "viewer/view_source.h"
 #include "viewer/viewer.h"
 
-namespace crv::batch::testing {
+namespace crv::viewer::testing {
 
 // A file held in memory; every read is recorded by its offset.
 class MemoryViewSource final : public ViewSource {
@@ -302,4 +302,4 @@ inline std::string numbered_lines(int count, int width = 20) {
   return s;
 }
 
-}  // namespace crv::batch::testing
+}  // namespace crv::viewer::testing

@@ -13,7 +13,7 @@
 #include "platform/host_dos_fs.h"
 #include "viewer/view_fixture.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 using namespace testing;
@@ -110,4 +110,4 @@ TEST_F(LargeFileTest, ScrollsFromTheFirstLineToTheLastAndBack) {
 }
 
 }  // namespace
-}  // namespace crv::batch
+}  // namespace crv::viewer

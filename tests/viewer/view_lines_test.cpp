@@ -12,7 +12,7 @@
 #include "viewer/view_fixture.h"
 #include "viewer/view_window.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 using testing::MemoryViewSource;
@@ -131,4 +131,4 @@ TEST(LineDivision, PreviousLineAgreesWithNextLine) {
 }
 
 }  // namespace
-}  // namespace crv::batch
+}  // namespace crv::viewer

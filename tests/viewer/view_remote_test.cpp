@@ -11,7 +11,7 @@
 #include "viewer/view_request.h"
 #include "viewer/view_serve.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 using namespace testing;
@@ -213,4 +213,4 @@ TEST_F(RemoteViewTest, ShowReportIsAlwaysLocal) {
 }
 
 }  // namespace
-}  // namespace crv::batch
+}  // namespace crv::viewer

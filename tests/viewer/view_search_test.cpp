@@ -8,7 +8,7 @@
 
 #include "viewer/view_fixture.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 using namespace testing;
@@ -199,4 +199,4 @@ TEST_F(ViewSearchTest, EverySearchStateIsClearedAtTheNextView) {
 }
 
 }  // namespace
-}  // namespace crv::batch
+}  // namespace crv::viewer

@@ -7,7 +7,7 @@
 
 #include "windows/listing_fixture.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 using windows::Half;
@@ -58,4 +58,4 @@ TEST_F(ViewTargetTest, AnEmptyOrUnreadableListingHasNothingToView) {
 }
 
 }  // namespace
-}  // namespace crv::batch
+}  // namespace crv::viewer

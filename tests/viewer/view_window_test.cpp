@@ -9,7 +9,7 @@
 #include "viewer/view_fixture.h"
 #include "viewer/view_indicator.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 using testing::MemoryViewSource;
@@ -110,4 +110,4 @@ TEST(ViewIndicator, ThumbFollowsThePosition) {
 }
 
 }  // namespace
-}  // namespace crv::batch
+}  // namespace crv::viewer

@@ -8,7 +8,7 @@
 
 #include "viewer/view_fixture.h"
 
-namespace crv::batch {
+namespace crv::viewer {
 namespace {
 
 using namespace testing;
@@ -335,4 +335,4 @@ TEST_F(ShowReportTest, MissingReportIsNamed) {
 }
 
 }  // namespace
-}  // namespace crv::batch
+}  // namespace crv::viewer

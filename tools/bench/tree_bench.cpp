@@ -8,12 +8,12 @@
 #include <string>
 
 #include "platform/host_dos_fs.h"
-#include "windows/tree_build.h"
-#include "windows/tree_cache.h"
+#include "ztree/tree_build.h"
+#include "ztree/tree_cache.h"
 
 namespace {
 
-using crv::windows::DirTree;
+using crv::ztree::DirTree;
 
 class BenchDrive {
  public:
@@ -47,11 +47,11 @@ class BenchDrive {
 
 void BM_WalkTree(benchmark::State& state) {
   BenchDrive drive(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-  crv::windows::TreeBuilder builder;
+  crv::ztree::TreeBuilder builder;
   DirTree tree;
   for (auto _ : state) {
     const auto result =
-        crv::windows::walk_tree(drive.fs(), 'C', builder, tree, [] { return false; });
+        crv::ztree::walk_tree(drive.fs(), 'C', builder, tree, [] { return false; });
     benchmark::DoNotOptimize(result);
   }
   state.counters["nodes"] = tree.node_count();
@@ -63,9 +63,9 @@ void BM_ReadTreeFile(benchmark::State& state) {
   DirTree tree('C');
   for (int i = 0; tree.append(1, "DIR" + std::to_string(i)); ++i) {
   }
-  crv::windows::write_tree_cache(drive.fs(), tree);
+  crv::ztree::write_tree_cache(drive.fs(), tree);
   for (auto _ : state) {
-    auto read = crv::windows::read_tree_cache(drive.fs(), 'C');
+    auto read = crv::ztree::read_tree_cache(drive.fs(), 'C');
     benchmark::DoNotOptimize(read);
   }
   state.counters["nodes"] = tree.node_count();

@@ -12,14 +12,14 @@
 
 namespace {
 
-class TextSource final : public crv::batch::ViewSource {
+class TextSource final : public crv::viewer::ViewSource {
  public:
   explicit TextSource(std::string text) : text_(std::move(text)) {}
-  crv::batch::ViewRead read_window(uint64_t offset, std::span<uint8_t> buffer) override {
+  crv::viewer::ViewRead read_window(uint64_t offset, std::span<uint8_t> buffer) override {
     if (offset >= text_.size()) return {};
-    const size_t n = std::min({buffer.size(), crv::batch::kViewReadBytes, text_.size() - offset});
+    const size_t n = std::min({buffer.size(), crv::viewer::kViewReadBytes, text_.size() - offset});
     std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer.begin());
-    return {crv::batch::ViewReadStatus::kOk, n};
+    return {crv::viewer::ViewReadStatus::kOk, n};
   }
 
  private:
@@ -40,8 +40,8 @@ struct Viewed {
     window.load(0);
   }
   TextSource source;
-  std::vector<uint8_t> buffer = std::vector<uint8_t>(crv::batch::kViewReadBytes);
-  crv::batch::ViewWindow window{buffer};
+  std::vector<uint8_t> buffer = std::vector<uint8_t>(crv::viewer::kViewReadBytes);
+  crv::viewer::ViewWindow window{buffer};
 };
 
 // Every line of a file from the first to the last, windows sliding on.
@@ -50,7 +50,7 @@ void BM_LinesForward(benchmark::State& state, std::string text) {
   Viewed v(std::move(text));
   for (auto _ : state) {
     uint64_t at = 0;
-    while (!v.window.at_end(at)) at = crv::batch::next_line_start(v.window, at);
+    while (!v.window.at_end(at)) at = crv::viewer::next_line_start(v.window, at);
     benchmark::DoNotOptimize(at);
   }
   state.SetBytesProcessed(state.iterations() * size);
@@ -62,10 +62,10 @@ BENCHMARK_CAPTURE(BM_LinesForward, zeros_4MB, std::string(4 << 20, '\0'));
 void BM_PageUp(benchmark::State& state, std::string text) {
   Viewed v(std::move(text));
   uint64_t end = 0;
-  while (!v.window.at_end(end)) end = crv::batch::next_line_start(v.window, end);
+  while (!v.window.at_end(end)) end = crv::viewer::next_line_start(v.window, end);
   for (auto _ : state) {
     uint64_t top = end;
-    for (int i = 0; i < 20; ++i) top = crv::batch::previous_line_start(v.window, top);
+    for (int i = 0; i < 20; ++i) top = crv::viewer::previous_line_start(v.window, top);
     benchmark::DoNotOptimize(top);
   }
 }

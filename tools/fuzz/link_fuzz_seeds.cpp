@@ -297,7 +297,7 @@ std::vector<std::pair<std::string, Input>> seeds() {
   }
   {
     link::CommandBlock b;
-    batch::encode_view_request(b.bytes, "A.TXT", 0);
+    viewer::encode_view_request(b.bytes, "A.TXT", 0);
     add("12-view", kAll, ext_flag::kPeerSpeaks, b);
   }
   add("13-again-tag", kLinked, 0, command(link::CMD_AGAIN_TAG));

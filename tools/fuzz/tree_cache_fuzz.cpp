@@ -8,29 +8,29 @@
 #include <cstdlib>
 #include <span>
 
-#include "windows/tree_path.h"
-#include "windows/tree_store.h"
+#include "ztree/tree_path.h"
+#include "ztree/tree_store.h"
 
 namespace {
 
-using crv::windows::DirTree;
+using crv::ztree::DirTree;
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
 
 void exercise(const DirTree& t) {
-  check(t.file_bytes().size() <= crv::windows::kTreeFileMaxSize);
-  const auto again = crv::windows::parse_tree_bytes(t.file_bytes());
+  check(t.file_bytes().size() <= crv::ztree::kTreeFileMaxSize);
+  const auto again = crv::ztree::parse_tree_bytes(t.file_bytes());
   check(again.has_value() && *again == t);
   for (uint16_t n = 0; n <= t.node_count(); ++n) {
-    check(n == 0 || (t.level(n) >= 1 && t.level(n) <= crv::windows::kTreeMaxLevel));
+    check(n == 0 || (t.level(n) >= 1 && t.level(n) <= crv::ztree::kTreeMaxLevel));
     check(n == 0 || t.level(n) <= t.level(static_cast<uint16_t>(n - 1)) + 1);
-    const std::string path = crv::windows::node_path(t, n);
+    const std::string path = crv::ztree::node_path(t, n);
     // A node found by its path has that path (twins in a damaged but
     // well-formed file may hide one another, which costs only a rebuild).
-    const auto found = crv::windows::find_directory_node(t, path);
-    check(!found || crv::windows::node_path(t, *found) == path);
+    const auto found = crv::ztree::find_directory_node(t, path);
+    check(!found || crv::ztree::node_path(t, *found) == path);
     check(n != 0 || found == uint16_t{0});
   }
   DirTree edited = t;
@@ -38,7 +38,7 @@ void exercise(const DirTree& t) {
   if (t.node_count() > 0) {
     edited = t;
     check(edited.remove(1));
-    check(crv::windows::parse_tree_bytes(edited.file_bytes()).has_value());
+    check(crv::ztree::parse_tree_bytes(edited.file_bytes()).has_value());
   }
 }
 
@@ -46,7 +46,7 @@ void exercise(const DirTree& t) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  if (const auto tree = crv::windows::parse_tree_bytes(bytes)) exercise(*tree);
-  if (const auto tree = crv::windows::parse_node_area('C', bytes)) exercise(*tree);
+  if (const auto tree = crv::ztree::parse_tree_bytes(bytes)) exercise(*tree);
+  if (const auto tree = crv::ztree::parse_node_area('C', bytes)) exercise(*tree);
   return 0;
 }

@@ -3,9 +3,15 @@
 
 #include "windows/read_listing.h"
 #include "windows/window_draw.h"
-#include "windows/ztree_screen.h"
+#include "ztree/ztree_screen.h"
 
-namespace crv::windows {
+namespace crv::ztree {
+
+using windows::Half;
+using windows::WindowModel;
+using windows::clear_window_area;
+using windows::path_drive_number;
+using windows::read_listing;
 namespace {
 
 char left_drive(const WindowModel& m) {
@@ -98,4 +104,4 @@ void ZtreeScreen::reread_left_listing() {
   m.load_window_state();
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -1,8 +1,8 @@
-#include "windows/tree_cache.h"
+#include "ztree/tree_cache.h"
 
 #include <array>
 
-namespace crv::windows {
+namespace crv::ztree {
 
 std::string tree_cache_name(char drive) {
   std::string name = "C:\\CORVANE.TRE";
@@ -45,4 +45,4 @@ bool write_tree_cache(platform::DosFs& fs, const DirTree& tree) {
   return true;
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

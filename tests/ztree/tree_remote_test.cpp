@@ -9,11 +9,14 @@
 #include <map>
 
 #include "commands/log.h"
-#include "windows/tree_cache.h"
-#include "windows/tree_screen_fixture.h"
+#include "ztree/tree_cache.h"
+#include "ztree/tree_screen_fixture.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
+
+using windows::RemoteResult;
+using windows::WindowLink;
 
 using platform::keys::kDown;
 using platform::keys::kEnter;
@@ -305,4 +308,4 @@ TEST(TreeWireTest, ArgumentLayouts) {
 }
 
 }  // namespace
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -10,9 +10,9 @@
 #include <string>
 
 #include "platform/dos_fs.h"
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 
 // The longest path (from the root's "\", without drive) a directory may have
 // to be in the tree; with "C:" it stays within the 64 characters of a path.
@@ -41,4 +41,4 @@ struct TreeBuilder {
 TreeWalkResult walk_tree(platform::DosFs& fs, char drive, TreeBuilder& builder, DirTree& tree,
                          const std::function<bool()>& escape_pressed);
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

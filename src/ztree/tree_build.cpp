@@ -1,6 +1,6 @@
-#include "windows/tree_build.h"
+#include "ztree/tree_build.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 bool is_subdirectory(const platform::FindBlock& dta) {
@@ -77,4 +77,4 @@ TreeWalkResult walk_tree(platform::DosFs& fs, char drive, TreeBuilder& b, DirTre
   }
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "windows/listing_buffer.h"
-#include "windows/tree_build.h"
-#include "windows/tree_store.h"
+#include "ztree/tree_build.h"
+#include "ztree/tree_store.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 
 struct ZtreeState {
   DirTree tree;
@@ -26,7 +26,7 @@ struct ZtreeState {
   bool from_ztree = false;  // a Log or ChangeDrive runs on the other computer
   // The window the tree belongs to: the current one, or the left one when
   // the other computer asks for its tree.
-  Half window = Half::kLeft;
+  windows::Half window = windows::Half::kLeft;
   // The next tree asked of the other computer is built anew.
   bool rebuild_remote = false;
   // A handler failed: the key loop reads the tree again and redraws.
@@ -35,4 +35,4 @@ struct ZtreeState {
   std::string cache_name = "C:\\CORVANE.TRE";
 };
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -1,9 +1,9 @@
-#include "windows/ztree_install.h"
+#include "ztree/ztree_install.h"
 
 #include "shell/computer.h"
 #include "shell/main_screen.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 // The tree commands' link operations on the computer's cable link.
@@ -63,4 +63,4 @@ std::shared_ptr<ZtreeScreen> install_ztree(shell::Computer& c) {
   return std::shared_ptr<ZtreeScreen>(parts, &parts->screen);
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

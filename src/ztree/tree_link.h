@@ -12,9 +12,9 @@
 #include "link/command_args.h"
 #include "link/command_block.h"
 #include "link/command_codes.h"
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 
 namespace tree_wire {
 using link::CMD_DIRECTORY;
@@ -117,4 +117,4 @@ class ChannelTreeLink final : public TreeLink {
   TreeChannel& ch_;
 };
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

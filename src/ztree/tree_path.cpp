@@ -1,8 +1,8 @@
-#include "windows/tree_path.h"
+#include "ztree/tree_path.h"
 
 #include <vector>
 
-namespace crv::windows {
+namespace crv::ztree {
 
 std::string node_path(const DirTree& tree, uint16_t node) {
   if (node == 0) return std::string(tree.name(0));
@@ -51,4 +51,4 @@ std::optional<uint16_t> find_directory_node(const DirTree& tree, std::string_vie
   }
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -1,6 +1,6 @@
 // The walk over a drive's directories into a DirTree.
 
-#include "windows/tree_build.h"
+#include "ztree/tree_build.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 #include "platform/host_dos_fs.h"
 #include "platform/temp_tree.h"
-#include "windows/tree_fake_fs.h"
-#include "windows/tree_path.h"
+#include "ztree/tree_fake_fs.h"
+#include "ztree/tree_path.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 class TreeWalkTest : public ::testing::Test {
@@ -109,4 +109,4 @@ TEST(TreeWalkOrderTest, ATreeTooLargeForTheCacheFileKeepsWhatFits) {
 }
 
 }  // namespace
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 
 // The full path of a node: "C:\" for the root, "C:\DOS\BIN" for BIN below DOS.
 std::string node_path(const DirTree& tree, uint16_t node);
@@ -19,4 +19,4 @@ std::string node_path(const DirTree& tree, uint16_t node);
 // Nothing when the tree does not hold it.
 std::optional<uint16_t> find_directory_node(const DirTree& tree, std::string_view path);
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

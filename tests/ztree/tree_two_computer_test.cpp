@@ -9,7 +9,7 @@
 
 #include "link/two_computer_fixture.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 using link::testing::Node;
@@ -18,6 +18,7 @@ using platform::keys::kDown;
 using platform::keys::kEnter;
 using platform::keys::kRight;
 using shell::Computer;
+using windows::Half;
 
 bool linked(Node& a, Node& b) {
   const auto has_other = [](Computer& c) {
@@ -118,4 +119,4 @@ TEST_F(ZtreeTwoComputerTest, TheRightWindowsTreeComesOverTheCableAndMakeDirActsT
 }
 
 }  // namespace
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -1,7 +1,7 @@
 // The DirTree record, its cache file and the checks that keep damaged trees
 // out.
 
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 #include "platform/host_dos_fs.h"
 #include "platform/temp_tree.h"
-#include "windows/tree_cache.h"
-#include "windows/tree_path.h"
+#include "ztree/tree_cache.h"
+#include "ztree/tree_path.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -225,4 +225,4 @@ TEST_F(TreeCacheTest, DamagedFilesAreNotTrusted) {
 }
 
 }  // namespace
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -1,11 +1,11 @@
-#include "windows/tree_draw.h"
+#include "ztree/tree_draw.h"
 
 #include <algorithm>
 #include <array>
 
-#include "windows/tree_path.h"
+#include "ztree/tree_path.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 constexpr uint8_t kShallowWidth = 13;  // depth 6 or less
@@ -133,4 +133,4 @@ void show_tree_path(const ZtreeState& z, ui::Console& con) {
   con.markup_off = false;
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -11,7 +11,7 @@
 #include "platform/dos_fs.h"
 #include "support/dos_fs_stub.h"
 
-namespace crv::windows::testing {
+namespace crv::ztree::testing {
 
 class DirectoryOnlyFs final : public test::DosFsStub {
  public:
@@ -79,4 +79,4 @@ class DirectoryOnlyFs final : public test::DosFsStub {
   size_t at_ = 0;
 };
 
-}  // namespace crv::windows::testing
+}  // namespace crv::ztree::testing

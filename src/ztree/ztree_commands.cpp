@@ -4,11 +4,15 @@
 #include "commands/log.h"
 #include "windows/read_listing.h"
 #include "windows/screen_text.h"
-#include "windows/tree_draw.h"
-#include "windows/tree_path.h"
-#include "windows/ztree_screen.h"
+#include "ztree/tree_draw.h"
+#include "ztree/tree_path.h"
+#include "ztree/ztree_screen.h"
 
-namespace crv::windows {
+namespace crv::ztree {
+
+using windows::Half;
+using windows::edit_text;
+using windows::print_literal;
 namespace {
 
 constexpr uint8_t kEnter = 0x0D;
@@ -247,4 +251,4 @@ void ZtreeScreen::after_directory_change() {
   draw_screen();
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -7,9 +7,9 @@
 
 #include "ui/console.h"
 #include "ui/menu_engine.h"
-#include "windows/ztree_state.h"
+#include "ztree/ztree_state.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 
 inline constexpr int kTreeTitleRow = 0;
 inline constexpr int kTreeTitleCol = 21;
@@ -56,4 +56,4 @@ void clear_tree_rows(ui::Console& con);
 // The cursor node's full path on row 23.
 void show_tree_path(const ZtreeState& z, ui::Console& con);
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -1,14 +1,23 @@
-#include "windows/ztree_screen.h"
+#include "ztree/ztree_screen.h"
 
 #include "windows/read_listing.h"
 #include "windows/screen_text.h"
 #include "windows/tagging.h"
-#include "windows/tree_cache.h"
-#include "windows/tree_draw.h"
-#include "windows/tree_path.h"
+#include "ztree/tree_cache.h"
+#include "ztree/tree_draw.h"
+#include "ztree/tree_path.h"
 #include "windows/window_ops.h"
 
-namespace crv::windows {
+namespace crv::ztree {
+
+using windows::Half;
+using windows::WindowContext;
+using windows::clear_pending_operation;
+using windows::discard_typed_keys;
+using windows::path_drive_number;
+using windows::print_literal;
+using windows::read_both_listings;
+using windows::reset_cursor;
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
@@ -281,4 +290,4 @@ bool ZtreeScreen::on_quit() {
   return true;
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

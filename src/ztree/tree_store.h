@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-namespace crv::windows {
+namespace crv::ztree {
 
 namespace dir_tree_offset {
 inline constexpr size_t kRootLevel = 0;    // 0x00
@@ -105,4 +105,4 @@ std::optional<DirTree> parse_tree_bytes(std::span<const uint8_t> bytes);
 // same checks.
 std::optional<DirTree> parse_node_area(char drive, std::span<const uint8_t> nodes);
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "windows/tree_cache.h"
-#include "windows/tree_draw.h"
-#include "windows/tree_path.h"
-#include "windows/tree_screen_fixture.h"
+#include "ztree/tree_cache.h"
+#include "ztree/tree_draw.h"
+#include "ztree/tree_path.h"
+#include "ztree/tree_screen_fixture.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 using platform::keys::kDown;
@@ -421,4 +421,4 @@ TEST_F(ZtreeTwoDrives, ACacheFileCopiedFromAnotherDriveIsNotUsed) {
 }
 
 }  // namespace
-}  // namespace crv::windows
+}  // namespace crv::ztree

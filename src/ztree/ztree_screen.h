@@ -12,15 +12,15 @@
 
 #include "link/command_block.h"
 #include "ui/menu_handlers.h"
-#include "windows/tree_link.h"
+#include "ztree/tree_link.h"
 #include "windows/window_context.h"
-#include "windows/ztree_state.h"
+#include "ztree/ztree_state.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 
 class ZtreeScreen {
  public:
-  explicit ZtreeScreen(WindowContext& ctx);
+  explicit ZtreeScreen(windows::WindowContext& ctx);
   ZtreeScreen(const ZtreeScreen&) = delete;
   ZtreeScreen& operator=(const ZtreeScreen&) = delete;
 
@@ -95,7 +95,7 @@ class ZtreeScreen {
   // Reads the left listing again (the other computer's window changed).
   void reread_left_listing();
 
-  WindowContext& ctx_;
+  windows::WindowContext& ctx_;
   ZtreeState z_;
   LocalTreeLink local_link_;
   TreeLink* tree_link_ = &local_link_;
@@ -103,4 +103,4 @@ class ZtreeScreen {
   bool last_save_failed_ = false;
 };
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -1,10 +1,10 @@
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
 #include <algorithm>
 
 #include "platform/dos_path.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 namespace {
 
 namespace off = dir_tree_offset;
@@ -176,4 +176,4 @@ std::optional<DirTree> parse_node_area(char drive, std::span<const uint8_t> node
   return parse_tree_bytes(std::span<const uint8_t>(bytes).first(kTreeRootEntrySize + count));
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -15,9 +15,19 @@
 #include "ui/ui_fixture.h"
 #include "windows/read_listing.h"
 #include "windows/window_fixture.h"
-#include "windows/ztree_screen.h"
+#include "ztree/ztree_screen.h"
 
-namespace crv::windows::testing {
+namespace crv::ztree::testing {
+
+using windows::Half;
+using windows::LocalWindowLink;
+using windows::WindowContext;
+using windows::WindowLink;
+using windows::WindowModel;
+using windows::read_startup_listings;
+using windows::record_name;
+using windows::testing::CountingMainScreen;
+using windows::testing::SnapshotDisplay;
 
 inline constexpr uint64_t kKeyGapMs = 5000;
 
@@ -147,4 +157,4 @@ class ZtreeFixture : public ::testing::Test {
   ZtreeSide side;
 };
 
-}  // namespace crv::windows::testing
+}  // namespace crv::ztree::testing

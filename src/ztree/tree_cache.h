@@ -6,9 +6,9 @@
 #include <string>
 
 #include "platform/dos_fs.h"
-#include "windows/tree_store.h"
+#include "ztree/tree_store.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 
 // "C:\CORVANE.TRE" with the drive letter put in.
 std::string tree_cache_name(char drive);
@@ -23,4 +23,4 @@ std::optional<DirTree> read_tree_cache(platform::DosFs& fs, char drive);
 // the tree into it. A file that could not be written whole is deleted again.
 bool write_tree_cache(platform::DosFs& fs, const DirTree& tree);
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

@@ -1,8 +1,8 @@
-#include "windows/tree_link.h"
+#include "ztree/tree_link.h"
 
 #include "platform/le_bytes.h"
 
-namespace crv::windows {
+namespace crv::ztree {
 
 using namespace tree_wire;
 
@@ -91,4 +91,4 @@ bool ChannelTreeLink::hold() {
   return false;
 }
 
-}  // namespace crv::windows
+}  // namespace crv::ztree

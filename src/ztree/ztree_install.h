@@ -6,15 +6,15 @@
 
 #include <memory>
 
-#include "windows/ztree_screen.h"
+#include "ztree/ztree_screen.h"
 
 namespace crv::shell {
 struct Computer;
 }
 
-namespace crv::windows {
+namespace crv::ztree {
 
 // Everything lives as long as the returned pointer; the caller keeps it.
 std::shared_ptr<ZtreeScreen> install_ztree(shell::Computer& c);
 
-}  // namespace crv::windows
+}  // namespace crv::ztree
